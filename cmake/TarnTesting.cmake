@@ -1,0 +1,15 @@
+include(GoogleTest)
+
+# tarn_add_test_suite(NAME SOURCES... LIBRARIES... [LABELS...]): one test
+# binary whose cases are discovered as separate CTest tests. The shared test
+# main pins the environment (time zone, locale, headless platform, private
+# XDG folders), so a binary behaves the same run by CTest or by hand.
+function(tarn_add_test_suite name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE TarnTestSupport ${ARG_LIBRARIES})
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()

@@ -1,0 +1,688 @@
+#include "model/KTDatabase.h"
+
+#include "model/KTDataModelNotifications.h"
+#include "model/KTReminderKeys.h"
+
+#include "platform/calendar/Calendar.h"
+#include "platform/core/AppGroupContainer.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/Log.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
+
+#include <cstdio>
+#include <cstdlib>
+#include <variant>
+
+using platform::sql::Null;
+using platform::sql::Statement;
+using platform::sql::Value;
+
+namespace {
+
+const QString kAppGroupIdentifier = QStringLiteral("X9QK4WZ2RB.group.com.velmora.Quenlow");
+const QString kStoreFileName = QStringLiteral("Quenlow.sqlite");
+const QString kModelName = QStringLiteral("Quenlow");
+const QString kModelExtension = QStringLiteral("momd");
+const QString kEntityName = QStringLiteral("ReminderEntity");
+
+const QString kLogOpenFailed = QStringLiteral("error: %@");
+const QString kLogExistingIdentifier = QStringLiteral("Attempting to save an object with an existing reminderID");
+const QString kLogUpdateMissing = QStringLiteral("Trying to update an object in Core Data that doesn't exist");
+const QString kLogDeleteMissing = QStringLiteral("Trying to delete an object in Core Data that doesn't exist");
+const QString kLogBulkDeleteMissing =
+    QStringLiteral("Trying to bulk delete an object in Core Data that doesn't exist");
+const QString kLogFetchFailed = QStringLiteral("Failed fetch for predicate: Error: %@");
+const QString kLogSaveFailed = QStringLiteral("Failed to save NSManagedObjectContext: %@");
+const QString kLogClearFailed = QStringLiteral("Failed to delete all data with exception: %@");
+
+// The computed snooze state stored beside the fields.
+struct IsSnoozedColumn {};
+
+using Member = std::variant<std::optional<QString> KTReminderFields::*,
+                            std::optional<std::vector<std::int64_t>> KTReminderFields::*,
+                            std::uint64_t KTReminderFields::*, std::int64_t KTReminderFields::*,
+                            bool KTReminderFields::*, double KTReminderFields::*,
+                            std::optional<QByteArray> KTReminderFields::*, std::optional<KTDate> KTReminderFields::*,
+                            IsSnoozedColumn>;
+
+struct Column {
+    const QString& name;
+    Member member;
+};
+
+// The entity's columns in their declared order.
+const std::vector<Column>& columns()
+{
+    using F = KTReminderFields;
+    namespace K = KTReminderKey;
+    static const std::vector<Column> list = {
+        {K::title, &F::title},
+        {K::notes, &F::notes},
+        {K::checklist, &F::checklist},
+        {K::reminderID, &F::reminderID},
+        {K::customRepeatDayOrdinals, &F::customRepeatDayOrdinals},
+        {K::customRepeatInterval, &F::customRepeatInterval},
+        {K::earlyReminderInterval, &F::earlyReminderInterval},
+        {K::earlyReminderType, &F::earlyReminderType},
+        {K::locationActivation, &F::locationActivation},
+        {K::locationLatitude, &F::locationLatitude},
+        {K::locationLongitude, &F::locationLongitude},
+        {K::locationActivationRadius, &F::locationActivationRadius},
+        {K::locationName, &F::locationName},
+        {K::shareURL, &F::shareURL},
+        {K::shareParticipantsCanEdit, &F::shareParticipantsCanEdit},
+        {K::shouldDeleteRemote, &F::shouldDeleteRemote},
+        {K::hasLocalChanges, &F::hasLocalChanges},
+        {K::repeat_type, &F::repeat_type},
+        {K::didPersistToiCloud, &F::didPersistToiCloud},
+        {K::shouldSuppressNotifications, &F::shouldSuppressNotifications},
+        {K::rank, &F::rank},
+        {K::fire_date, &F::fire_date},
+        {K::isSnoozed, IsSnoozedColumn{}},
+        {K::snoozeCount, &F::snoozeCount},
+        {K::completed_date, &F::completed_date},
+        {K::created_date, &F::created_date},
+        {K::modified_date, &F::modified_date},
+        {K::start_date, &F::start_date},
+        {K::due_date, &F::due_date},
+        {K::end_date, &F::end_date},
+        {K::sharedZoneID, &F::sharedZoneID},
+        {K::naggingNotifications, &F::naggingNotifications},
+    };
+    return list;
+}
+
+// The columns an update writes: all but identity and the two dates the store keeps.
+bool isUpdatedColumn(const Column& column)
+{
+    return column.name != KTReminderKey::reminderID && column.name != KTReminderKey::created_date &&
+           column.name != KTReminderKey::modified_date;
+}
+
+Value toValue(const std::optional<QString>& v) { return v ? Value(*v) : Value(Null{}); }
+Value toValue(const std::optional<QByteArray>& v) { return v ? Value(*v) : Value(Null{}); }
+Value toValue(const std::optional<KTDate>& v) { return v ? Value(v->milliseconds()) : Value(Null{}); }
+Value toValue(std::uint64_t v) { return Value(static_cast<std::int64_t>(v)); }
+Value toValue(std::int64_t v) { return Value(v); }
+Value toValue(bool v) { return Value(static_cast<std::int64_t>(v ? 1 : 0)); }
+Value toValue(double v) { return Value(v); }
+Value toValue(const std::optional<std::vector<std::int64_t>>& v)
+{
+    if (!v) {
+        return Null{};
+    }
+    QJsonArray array;
+    for (std::int64_t number : *v) {
+        array.append(static_cast<qint64>(number));
+    }
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+void fromColumn(const Statement& s, int i, std::optional<QString>& out) { out = s.text(i); }
+void fromColumn(const Statement& s, int i, std::optional<QByteArray>& out) { out = s.blob(i); }
+void fromColumn(const Statement& s, int i, std::optional<KTDate>& out)
+{
+    out = s.isNull(i) ? std::nullopt : std::optional<KTDate>(KTDate(s.integer(i)));
+}
+void fromColumn(const Statement& s, int i, std::uint64_t& out) { out = static_cast<std::uint64_t>(s.integer(i)); }
+void fromColumn(const Statement& s, int i, std::int64_t& out) { out = s.integer(i); }
+void fromColumn(const Statement& s, int i, bool& out) { out = s.integer(i) != 0; }
+void fromColumn(const Statement& s, int i, double& out) { out = s.real(i); }
+void fromColumn(const Statement& s, int i, std::optional<std::vector<std::int64_t>>& out)
+{
+    out.reset();
+    const std::optional<QString> text = s.text(i);
+    if (!text) {
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
+    if (!document.isArray()) {
+        return;
+    }
+    std::vector<std::int64_t> numbers;
+    for (const QJsonValue& value : document.array()) {
+        numbers.push_back(value.toInteger());
+    }
+    out = std::move(numbers);
+}
+
+Value columnValue(const Column& column, const KTReminderFields& fields, bool isSnoozed)
+{
+    return std::visit(
+        [&](auto member) -> Value {
+            if constexpr (std::is_same_v<decltype(member), IsSnoozedColumn>) {
+                return toValue(isSnoozed);
+            } else {
+                return toValue(fields.*member);
+            }
+        },
+        column.member);
+}
+
+void readColumn(const Column& column, const Statement& statement, int index, ReminderEntity& entity)
+{
+    std::visit(
+        [&](auto member) {
+            if constexpr (std::is_same_v<decltype(member), IsSnoozedColumn>) {
+                bool snoozed = false;
+                fromColumn(statement, index, snoozed);
+                entity.isSnoozed = snoozed;
+            } else {
+                fromColumn(statement, index, entity.fields.*member);
+            }
+        },
+        column.member);
+}
+
+QString quoted(const QString& identifier) { return u'"' + identifier + u'"'; }
+
+QString selectSql()
+{
+    QStringList names{QStringLiteral("\"_pk\"")};
+    for (const Column& column : columns()) {
+        names << quoted(column.name);
+    }
+    return QStringLiteral("SELECT %1 FROM %2").arg(names.join(u", "), quoted(kEntityName));
+}
+
+QString insertSql()
+{
+    QStringList names;
+    QStringList placeholders;
+    for (const Column& column : columns()) {
+        names << quoted(column.name);
+        placeholders << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(quoted(kEntityName), names.join(u", "), placeholders.join(u", "));
+}
+
+QString updateSql()
+{
+    QStringList assignments;
+    for (const Column& column : columns()) {
+        if (isUpdatedColumn(column)) {
+            assignments << quoted(column.name) + QStringLiteral(" = ?");
+        }
+    }
+    return QStringLiteral("UPDATE %1 SET %2 WHERE \"_pk\" = ?").arg(quoted(kEntityName), assignments.join(u", "));
+}
+
+// The record's values as they are stored: the derived due date becomes a
+// real one, and the snooze state is taken as it is now.
+struct StoredValues {
+    KTReminderFields fields;
+    bool isSnoozed = false;
+};
+
+StoredValues storedValues(const KTReminderObject& reminder)
+{
+    StoredValues values{reminder.snapshot(), reminder.onGetIsSnoozed()};
+    values.fields.due_date = reminder.onGetDueDate();
+    return values;
+}
+
+[[noreturn]] void failToOpen(const QString& reason)
+{
+    platform::Log::write(kLogOpenFailed, reason);
+    std::fflush(nullptr);
+    std::_Exit(EXIT_FAILURE);
+}
+
+// Delivers a completion and an announcement of a single operation on the
+// main thread, after the store's work.
+void answerOnMainThread(std::function<void()> work) { platform::dispatch::mainAsync(std::move(work)); }
+
+} // namespace
+
+KTDatabase& KTDatabase::sharedDatabase()
+{
+    static KTDatabase database(_storeUrl(), _managedObjectModel());
+    return database;
+}
+
+KTDatabase::KTDatabase(const QString& storePath, const QString& modelPath)
+{
+    _createManagedObjectContext(storePath, modelPath);
+}
+
+KTDatabase::~KTDatabase()
+{
+    // Let queued operations finish with the connection before it closes.
+    _queue.sync([this] { _connection.reset(); });
+}
+
+QString KTDatabase::_storeUrl()
+{
+    const std::optional<QString> container = _applicationDocumentsDirectory();
+    if (!container) {
+        failToOpen(QStringLiteral("The app group container %1 is not available").arg(kAppGroupIdentifier));
+    }
+    return *container + u'/' + kStoreFileName;
+}
+
+std::optional<QString> KTDatabase::_applicationDocumentsDirectory()
+{
+    return platform::AppGroupContainer::directoryForGroup(kAppGroupIdentifier);
+}
+
+QString KTDatabase::_managedObjectModel()
+{
+    const std::optional<QString> path = platform::Bundle::main().pathForResource(kModelName, kModelExtension);
+    if (!path) {
+        failToOpen(QStringLiteral("The data model %1.%2 is missing from the application bundle")
+                       .arg(kModelName, kModelExtension));
+    }
+    return *path;
+}
+
+void KTDatabase::_createManagedObjectContext(const QString& storePath, const QString& modelPath)
+{
+    QString error;
+    _model = platform::sql::ModelDescription::load(modelPath, &error);
+    if (!_model) {
+        failToOpen(error);
+    }
+    const auto* entity = _model->entity(kEntityName);
+    if (!entity) {
+        failToOpen(QStringLiteral("The data model has no entity %1").arg(kEntityName));
+    }
+    _attributeNames = entity->attributeNames();
+    for (const Column& column : columns()) {
+        if (!_attributeNames.contains(column.name)) {
+            failToOpen(QStringLiteral("The data model's %1 has no attribute %2").arg(kEntityName, column.name));
+        }
+    }
+    _queue.sync([&] {
+        _connection = platform::sql::Connection::open(storePath, &error);
+        if (!_connection || !_model->migrator().migrate(*_connection, &error)) {
+            _connection.reset();
+        }
+    });
+    if (!_connection) {
+        failToOpen(QStringLiteral("%1: %2").arg(storePath, error));
+    }
+}
+
+QString KTDatabase::_uniqueStringForReminder()
+{
+    const auto time = platform::Calendar::current().components(KTDate::now().milliseconds());
+    // A UUID never repeats across devices and has no "+", which marks history copies.
+    const QString unique = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return platform::Log::format(QStringLiteral("%@_%ld_%ld_%ld"), unique, time.hour.value_or(0),
+                                 time.minute.value_or(0), time.second.value_or(0));
+}
+
+bool KTDatabase::saveWithContext(const std::function<bool()>& work)
+{
+    if (!_connection->begin()) {
+        platform::Log::write(kLogSaveFailed, _connection->errorMessage());
+        return false;
+    }
+    if (!work() || !_connection->commit()) {
+        platform::Log::write(kLogSaveFailed, _connection->errorMessage());
+        _connection->rollback();
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::int64_t> KTDatabase::_fetchReminderObjectById(const std::optional<QString>& reminderID)
+{
+    Statement& statement = _connection->cached(QStringLiteral("SELECT \"_pk\" FROM %1 WHERE \"reminderID\" IS ? "
+                                                              "ORDER BY \"modified_date\" DESC, \"_pk\" DESC LIMIT 1")
+                                                   .arg(quoted(kEntityName)));
+    statement.bind(1, toValue(reminderID));
+    std::optional<std::int64_t> found;
+    if (statement.step() == Statement::StepResult::Row) {
+        found = statement.integer(0);
+    }
+    statement.reset();
+    return found;
+}
+
+bool KTDatabase::_reminderEntityFromReminderObject(const KTReminderObject& reminder, KTDate now,
+                                                   KTReminderFields* stored)
+{
+    StoredValues values = storedValues(reminder);
+    if (!values.fields.created_date) {
+        values.fields.created_date = now;
+    }
+    if (!values.fields.modified_date) {
+        values.fields.modified_date = now;
+    }
+    if (!values.fields.reminderID) {
+        values.fields.reminderID = _uniqueStringForReminder();
+    }
+    Statement& statement = _connection->cached(insertSql());
+    int index = 1;
+    for (const Column& column : columns()) {
+        statement.bind(index++, columnValue(column, values.fields, values.isSnoozed));
+    }
+    const bool inserted = statement.execute();
+    statement.reset();
+    if (stored) {
+        *stored = values.fields;
+    }
+    return inserted;
+}
+
+KTDatabase::Lookup KTDatabase::_updateDatabaseObjectWithReminderAttributes(const KTReminderObject& reminder)
+{
+    Lookup lookup{_fetchReminderObjectById(reminder.reminderID())};
+    if (!lookup.primaryKey) {
+        platform::Log::write(kLogUpdateMissing);
+        return lookup;
+    }
+    const StoredValues values = storedValues(reminder);
+    Statement& statement = _connection->cached(updateSql());
+    int index = 1;
+    for (const Column& column : columns()) {
+        if (isUpdatedColumn(column)) {
+            statement.bind(index++, columnValue(column, values.fields, values.isSnoozed));
+        }
+    }
+    statement.bind(index, *lookup.primaryKey);
+    lookup.failed = !statement.execute();
+    statement.reset();
+    return lookup;
+}
+
+bool KTDatabase::_setModifiedDate(std::int64_t primaryKey, std::optional<KTDate> date)
+{
+    Statement& statement = _connection->cached(
+        QStringLiteral("UPDATE %1 SET \"modified_date\" = ? WHERE \"_pk\" = ?").arg(quoted(kEntityName)));
+    statement.bind(1, toValue(date));
+    statement.bind(2, primaryKey);
+    const bool updated = statement.execute();
+    statement.reset();
+    return updated;
+}
+
+bool KTDatabase::_deleteEntity(std::int64_t primaryKey)
+{
+    Statement& statement =
+        _connection->cached(QStringLiteral("DELETE FROM %1 WHERE \"_pk\" = ?").arg(quoted(kEntityName)));
+    statement.bind(1, primaryKey);
+    const bool deleted = statement.execute();
+    statement.reset();
+    return deleted;
+}
+
+void KTDatabase::addReminder(const std::shared_ptr<KTReminderObject>& reminder, KTReminderCompletion completion)
+{
+    const std::optional<QString> title = reminder ? reminder->title() : std::nullopt;
+    if (!title || title->isEmpty()) {
+        return;
+    }
+    _queue.async([this, reminder, completion = std::move(completion)] {
+        if (_fetchReminderObjectById(reminder->reminderID())) {
+            platform::Log::write(kLogExistingIdentifier);
+            return;
+        }
+        KTReminderFields stored;
+        const bool saved =
+            saveWithContext([&] { return _reminderEntityFromReminderObject(*reminder, KTDate::now(), &stored); });
+        answerOnMainThread([reminder, completion, saved, stored] {
+            reminder->setReminderID(stored.reminderID);
+            reminder->setCreated_date(stored.created_date);
+            reminder->setModified_date(stored.modified_date);
+            if (saved) {
+                platform::NotificationCenter::defaultCenter().post(KTReminderObjectAddedNotification, reminder);
+            }
+            if (completion) {
+                completion(reminder, saved);
+            }
+        });
+    });
+}
+
+void KTDatabase::updateReminder(const std::shared_ptr<KTReminderObject>& reminder, bool shouldupdateDateModified,
+                                KTReminderCompletion completion)
+{
+    if (!reminder) {
+        return;
+    }
+    _queue.async([this, reminder, shouldupdateDateModified, completion = std::move(completion)] {
+        bool found = true;
+        std::optional<KTDate> date;
+        const bool saved = saveWithContext([&] {
+            const Lookup lookup = _updateDatabaseObjectWithReminderAttributes(*reminder);
+            if (!lookup.primaryKey) {
+                // Logged by the lookup; nothing was written, nothing to answer.
+                found = false;
+                return true;
+            }
+            date = shouldupdateDateModified ? std::optional<KTDate>(KTDate::now()) : reminder->modified_date();
+            return !lookup.failed && _setModifiedDate(*lookup.primaryKey, date);
+        });
+        if (!found) {
+            return;
+        }
+        answerOnMainThread([reminder, completion, saved, date] {
+            reminder->setModified_date(date);
+            if (saved) {
+                platform::NotificationCenter::defaultCenter().post(KTReminderObjectUpdatedNotification, reminder);
+            }
+            if (completion) {
+                completion(reminder, saved);
+            }
+        });
+    });
+}
+
+void KTDatabase::removeReminder(const std::shared_ptr<KTReminderObject>& reminder, KTReminderCompletion completion)
+{
+    if (!reminder) {
+        return;
+    }
+    _queue.async([this, reminder, completion = std::move(completion)] {
+        const std::optional<std::int64_t> primaryKey = _fetchReminderObjectById(reminder->reminderID());
+        if (!primaryKey) {
+            platform::Log::write(kLogDeleteMissing);
+            return;
+        }
+        const bool saved = saveWithContext([&] { return _deleteEntity(*primaryKey); });
+        answerOnMainThread([reminder, completion, saved] {
+            if (saved) {
+                platform::NotificationCenter::defaultCenter().post(KTReminderObjectRemovedNotification, reminder);
+            }
+            if (completion) {
+                completion(reminder, saved);
+            }
+        });
+    });
+}
+
+void KTDatabase::bulkUpdateReminders(std::vector<std::shared_ptr<KTReminderObject>> reminders,
+                                     bool shouldupdateDateModified, bool saveIfNotFound, KTBulkCompletion completion)
+{
+    _queue.async([this, reminders = std::move(reminders), shouldupdateDateModified, saveIfNotFound,
+                  completion = std::move(completion)] {
+        std::vector<std::shared_ptr<KTReminderObject>> handled;
+        const bool saved = saveWithContext([&] {
+            for (const auto& reminder : reminders) {
+                if (!reminder) {
+                    continue;
+                }
+                const Lookup lookup = _updateDatabaseObjectWithReminderAttributes(*reminder);
+                if (lookup.failed) {
+                    return false;
+                }
+                if (!lookup.primaryKey && !saveIfNotFound) {
+                    // Logged by the lookup; the rest are still saved.
+                    continue;
+                }
+                const std::optional<KTDate> date =
+                    shouldupdateDateModified ? std::optional<KTDate>(KTDate::now()) : reminder->modified_date();
+                if (lookup.primaryKey) {
+                    if (!_setModifiedDate(*lookup.primaryKey, date)) {
+                        return false;
+                    }
+                } else {
+                    reminder->setModified_date(date);
+                    if (!_reminderEntityFromReminderObject(*reminder, KTDate::now(), nullptr)) {
+                        return false;
+                    }
+                }
+                handled.push_back(reminder);
+            }
+            return true;
+        });
+        if (completion) {
+            completion(handled, saved);
+        }
+    });
+}
+
+void KTDatabase::bulkDeleteReminders(std::vector<std::shared_ptr<KTReminderObject>> reminders,
+                                     KTBulkCompletion completion)
+{
+    _queue.async([this, reminders = std::move(reminders), completion = std::move(completion)] {
+        std::vector<std::shared_ptr<KTReminderObject>> handled;
+        const bool saved = saveWithContext([&] {
+            for (const auto& reminder : reminders) {
+                if (!reminder) {
+                    continue;
+                }
+                const std::optional<std::int64_t> primaryKey = _fetchReminderObjectById(reminder->reminderID());
+                if (!primaryKey) {
+                    platform::Log::write(kLogBulkDeleteMissing);
+                    continue;
+                }
+                if (!_deleteEntity(*primaryKey)) {
+                    return false;
+                }
+                handled.push_back(reminder);
+            }
+            return true;
+        });
+        if (completion) {
+            completion(handled, saved);
+        }
+    });
+}
+
+std::vector<ReminderEntity> KTDatabase::_fetchEntities(const std::optional<platform::sql::Predicate>& predicate,
+                                                       const std::vector<platform::sql::SortDescriptor>& sortDescriptors)
+{
+    QString sql = selectSql();
+    std::vector<Value> bindings;
+    QString error;
+    if (predicate) {
+        QString where;
+        if (!predicate->toSql(_attributeNames, &where, &bindings, &error)) {
+            platform::Log::write(kLogFetchFailed, error);
+            return {};
+        }
+        sql += QStringLiteral(" WHERE ") + where;
+    }
+    QStringList order;
+    for (const auto& descriptor : sortDescriptors) {
+        if (!_attributeNames.contains(descriptor.key)) {
+            platform::Log::write(kLogFetchFailed, QStringLiteral("Unknown sort key '%1'").arg(descriptor.key));
+            return {};
+        }
+        order << quoted(descriptor.key) + (descriptor.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    }
+    // Rows of equal keys keep the order in which they were stored.
+    order << QStringLiteral("\"_pk\" ASC");
+    sql += QStringLiteral(" ORDER BY ") + order.join(u", ");
+
+    Statement& statement = _connection->cached(sql);
+    for (size_t index = 0; index < bindings.size(); ++index) {
+        statement.bind(static_cast<int>(index + 1), bindings[index]);
+    }
+    std::vector<ReminderEntity> entities;
+    Statement::StepResult result = statement.step();
+    while (result == Statement::StepResult::Row) {
+        ReminderEntity entity;
+        entity.primaryKey = statement.integer(0);
+        int index = 1;
+        for (const Column& column : columns()) {
+            readColumn(column, statement, index++, entity);
+        }
+        entities.push_back(std::move(entity));
+        result = statement.step();
+    }
+    if (result == Statement::StepResult::Error) {
+        platform::Log::write(kLogFetchFailed, statement.errorMessage());
+        entities.clear();
+    }
+    statement.reset();
+    return entities;
+}
+
+std::vector<std::shared_ptr<KTReminderObject>> KTDatabase::_reminderObjectsForManagedObjects(
+    const std::vector<ReminderEntity>& entities) const
+{
+    std::vector<std::shared_ptr<KTReminderObject>> reminders;
+    reminders.reserve(entities.size());
+    for (const ReminderEntity& entity : entities) {
+        reminders.push_back(KTReminderObject::makeFollowingStore(entity.fields));
+    }
+    return reminders;
+}
+
+KTFetchResult KTDatabase::fetchRemindersForPredicate(const std::optional<platform::sql::Predicate>& predicate,
+                                                     const std::vector<platform::sql::SortDescriptor>& sortDescriptors,
+                                                     bool returnAsReminderObject)
+{
+    KTFetchResult result;
+    _queue.sync([&] {
+        std::vector<ReminderEntity> entities = _fetchEntities(predicate, sortDescriptors);
+        if (returnAsReminderObject) {
+            result.reminders = _reminderObjectsForManagedObjects(entities);
+        } else {
+            result.entities = std::move(entities);
+        }
+    });
+    return result;
+}
+
+void KTDatabase::deDupReminderWithID(const QString& reminderID)
+{
+    const auto predicate = platform::sql::Predicate::equal(KTReminderKey::reminderID, reminderID);
+    const std::vector<ReminderEntity> entities =
+        fetchRemindersForPredicate(predicate, {{KTReminderKey::modified_date, false}}, false).entities;
+    if (entities.size() < 2) {
+        return;
+    }
+    std::vector<std::int64_t> extra;
+    for (size_t index = 1; index < entities.size(); ++index) {
+        extra.push_back(entities[index].primaryKey);
+    }
+    _queue.async([this, extra] {
+        const bool saved = saveWithContext([&] {
+            return std::all_of(extra.begin(), extra.end(), [this](std::int64_t key) { return _deleteEntity(key); });
+        });
+        if (saved) {
+            answerOnMainThread([] { platform::NotificationCenter::defaultCenter().post(KTDatabaseDeDupedNotification); });
+        }
+    });
+}
+
+bool KTDatabase::clearRemindersFromStore()
+{
+    bool cleared = false;
+    _queue.sync([&] {
+        QString failure;
+        if (!_connection->begin()) {
+            failure = _connection->errorMessage();
+        } else if (!_connection->exec(QStringLiteral("DELETE FROM %1").arg(quoted(kEntityName))) ||
+                   !_connection->commit()) {
+            failure = _connection->errorMessage();
+            _connection->rollback();
+        } else {
+            cleared = true;
+        }
+        if (!cleared) {
+            platform::Log::write(kLogClearFailed, failure);
+        }
+    });
+    return cleared;
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "model/KTReminderObject.h"
+#include "model/ReminderEntity.h"
+
+#include "platform/core/SerialQueue.h"
+#include "platform/sql/Connection.h"
+#include "platform/sql/ModelDescription.h"
+#include "platform/sql/Predicate.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+using KTReminderCompletion = std::function<void(const std::shared_ptr<KTReminderObject>& reminder, bool success)>;
+using KTBulkCompletion =
+    std::function<void(const std::vector<std::shared_ptr<KTReminderObject>>& reminders, bool success)>;
+
+// What a fetch returns: new records (which follow the store), or the stored
+// entities themselves when records were not asked for.
+struct KTFetchResult {
+    std::vector<std::shared_ptr<KTReminderObject>> reminders;
+    std::vector<ReminderEntity> entities;
+};
+
+// The local store of reminders: one SQLite file in the app-group container,
+// worked on by one private serial queue, one operation at a time in the order
+// they were issued. Each operation is one transaction: it is saved whole or,
+// on failure, rolled back whole.
+//
+// Single add, update and remove return at once; their completions and
+// announcements arrive on the main thread. Bulk operations return at once,
+// complete on the store's queue and announce nothing. Fetches, de-duplication's
+// lookup and clearing block the caller until the queue has run them.
+class KTDatabase {
+public:
+    // The process-wide store, opened on first use. A store that cannot be
+    // opened logs "error: %@" and ends the process.
+    static KTDatabase& sharedDatabase();
+
+    // A store on the given file with the given data model description; it
+    // ends the process like sharedDatabase() when the store cannot be opened.
+    KTDatabase(const QString& storePath, const QString& modelPath);
+    ~KTDatabase();
+    KTDatabase(const KTDatabase&) = delete;
+    KTDatabase& operator=(const KTDatabase&) = delete;
+
+    // Inserts a new reminder, giving it an identifier and dates when it has
+    // none. A nil or empty title does nothing. The identifier and dates are
+    // written into the record on the main thread, before the announcement.
+    void addReminder(const std::shared_ptr<KTReminderObject>& reminder, KTReminderCompletion completion);
+    // Writes the record into the stored reminder of its identifier; the
+    // modification date becomes now, or stays the record's own.
+    void updateReminder(const std::shared_ptr<KTReminderObject>& reminder, bool shouldupdateDateModified,
+                        KTReminderCompletion completion);
+    void removeReminder(const std::shared_ptr<KTReminderObject>& reminder, KTReminderCompletion completion);
+    // Updates many reminders in one transaction; a reminder not stored is
+    // inserted when saveIfNotFound, else logged and left out. The completion
+    // always runs, with the reminders handled.
+    void bulkUpdateReminders(std::vector<std::shared_ptr<KTReminderObject>> reminders,
+                             bool shouldupdateDateModified, bool saveIfNotFound, KTBulkCompletion completion);
+    // Deletes many reminders in one transaction; one not stored is logged and
+    // left out. The completion always runs, with the reminders handled.
+    void bulkDeleteReminders(std::vector<std::shared_ptr<KTReminderObject>> reminders, KTBulkCompletion completion);
+    // The stored reminders matching the predicate (all without one), in the
+    // order of the sort descriptors. A failed fetch is logged and empty.
+    KTFetchResult fetchRemindersForPredicate(const std::optional<platform::sql::Predicate>& predicate,
+                                             const std::vector<platform::sql::SortDescriptor>& sortDescriptors,
+                                             bool returnAsReminderObject);
+    // Keeps the most recently modified copy of the identifier and deletes
+    // the others; announces once the deletions are saved.
+    void deDupReminderWithID(const QString& reminderID);
+    // Deletes every stored reminder; false (and logged) when that failed.
+    bool clearRemindersFromStore();
+
+private:
+    // Where a record was written: the entity's key, none when the record's
+    // identifier is not stored, and whether the write itself failed.
+    struct Lookup {
+        std::optional<std::int64_t> primaryKey;
+        bool failed = false;
+    };
+
+    void _createManagedObjectContext(const QString& storePath, const QString& modelPath);
+    static QString _storeUrl();
+    static std::optional<QString> _applicationDocumentsDirectory();
+    static QString _managedObjectModel();
+    static QString _uniqueStringForReminder();
+
+    std::optional<std::int64_t> _fetchReminderObjectById(const std::optional<QString>& reminderID);
+    bool _reminderEntityFromReminderObject(const KTReminderObject& reminder, KTDate now, KTReminderFields* stored);
+    Lookup _updateDatabaseObjectWithReminderAttributes(const KTReminderObject& reminder);
+    bool _setModifiedDate(std::int64_t primaryKey, std::optional<KTDate> date);
+    bool _deleteEntity(std::int64_t primaryKey);
+    std::vector<std::shared_ptr<KTReminderObject>> _reminderObjectsForManagedObjects(
+        const std::vector<ReminderEntity>& entities) const;
+    std::vector<ReminderEntity> _fetchEntities(const std::optional<platform::sql::Predicate>& predicate,
+                                               const std::vector<platform::sql::SortDescriptor>& sortDescriptors);
+
+    // Runs the work in one transaction on the store's queue; logs and rolls
+    // back when it or the commit fails. Returns whether it was saved.
+    bool saveWithContext(const std::function<bool()>& work);
+
+    platform::dispatch::SerialQueue _queue;
+    std::unique_ptr<platform::sql::Connection> _connection;
+    std::optional<platform::sql::ModelDescription> _model;
+    std::set<QString> _attributeNames;
+};

@@ -1,0 +1,41 @@
+#include "platform/core/Observable.h"
+
+namespace platform {
+
+Observable::Observable() : _keys(std::make_shared<Keys>()) {}
+
+Observable::~Observable() = default;
+
+Registration Observable::addObserverForKey(const QString& key, Callback callback)
+{
+    std::shared_ptr<Observers> observers;
+    {
+        std::lock_guard lock(_keys->mutex);
+        auto& slot = _keys->observers[key];
+        if (!slot) {
+            slot = Observers::make();
+        }
+        observers = slot;
+    }
+    return observers->add(std::move(callback));
+}
+
+void Observable::willChangeValueForKey(const QString& key) const { notify(key, Change::Will); }
+
+void Observable::didChangeValueForKey(const QString& key) const { notify(key, Change::Did); }
+
+void Observable::notify(const QString& key, Change change) const
+{
+    std::shared_ptr<Observers> observers;
+    {
+        std::lock_guard lock(_keys->mutex);
+        auto found = _keys->observers.find(key);
+        if (found == _keys->observers.end()) {
+            return;
+        }
+        observers = found->second;
+    }
+    observers->call(key, change);
+}
+
+} // namespace platform

@@ -1,0 +1,108 @@
+#include "platform/sql/Connection.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+
+namespace platform::sql {
+
+namespace {
+
+constexpr int kBusyTimeoutMilliseconds = 5000;
+constexpr const char* kOpenPragmas = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;";
+
+} // namespace
+
+std::unique_ptr<Connection> Connection::open(const QString& path, QString* error)
+{
+    sqlite3* database = nullptr;
+    const QByteArray nativePath = QFile::encodeName(path);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int result = sqlite3_open_v2(nativePath.constData(), &database, flags, nullptr);
+    std::unique_ptr<Connection> connection(new Connection(database));
+    if (result != SQLITE_OK) {
+        if (error) {
+            *error = database ? connection->errorMessage() : QString::fromUtf8(sqlite3_errstr(result));
+        }
+        return nullptr;
+    }
+    sqlite3_busy_timeout(database, kBusyTimeoutMilliseconds);
+    // The first statement reads the file header, so a file that is not a
+    // database fails here rather than on first use.
+    if (!connection->exec(QString::fromLatin1(kOpenPragmas))) {
+        if (error) {
+            *error = connection->errorMessage();
+        }
+        return nullptr;
+    }
+    return connection;
+}
+
+Connection::Connection(sqlite3* database) : _database(database) {}
+
+Connection::~Connection()
+{
+    _cache.clear();
+    sqlite3_close_v2(_database);
+}
+
+Statement& Connection::cached(const QString& sql)
+{
+    auto found = _cache.find(sql);
+    if (found == _cache.end() || !found->second.isValid()) {
+        found = _cache.insert_or_assign(sql, prepare(sql)).first;
+    }
+    found->second.reset();
+    return found->second;
+}
+
+Statement Connection::prepare(const QString& sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(_database, utf8.constData(), static_cast<int>(utf8.size()), &statement, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+    }
+    return Statement(_database, statement);
+}
+
+bool Connection::exec(const QString& sql)
+{
+    return sqlite3_exec(_database, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool Connection::begin() { return exec(QStringLiteral("BEGIN IMMEDIATE")); }
+
+bool Connection::commit() { return exec(QStringLiteral("COMMIT")); }
+
+void Connection::rollback()
+{
+    if (!sqlite3_get_autocommit(_database)) {
+        exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
+std::int64_t Connection::userVersion()
+{
+    Statement statement = prepare(QStringLiteral("PRAGMA user_version"));
+    return statement.step() == Statement::StepResult::Row ? statement.integer(0) : 0;
+}
+
+bool Connection::setUserVersion(std::int64_t version)
+{
+    // PRAGMA takes no parameters; the version is a number we produced, never outside text.
+    return exec(QStringLiteral("PRAGMA user_version=%1").arg(version));
+}
+
+std::int64_t Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(_database); }
+
+int Connection::changes() const { return sqlite3_changes(_database); }
+
+QString Connection::errorMessage() const
+{
+    return _database ? QString::fromUtf8(sqlite3_errmsg(_database)) : QStringLiteral("out of memory");
+}
+
+} // namespace platform::sql

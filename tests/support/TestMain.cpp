@@ -1,0 +1,48 @@
+// Every test binary starts here: a pinned time zone and locale, the headless
+// platform, private XDG directories (so no test touches the user's real data
+// or settings) and a Qt application object that owns the main queue.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+void useDirectory(const QTemporaryDir& root, const char* variable, const char* folder)
+{
+    const QString path = QDir(root.path()).filePath(QString::fromLatin1(folder));
+    QDir().mkpath(path);
+    ::setenv(variable, QFile::encodeName(path).constData(), 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::setenv("TZ", "Europe/Berlin", 1);
+    ::tzset();
+    ::setenv("LANG", "en_US.UTF-8", 1);
+    ::setenv("LC_ALL", "en_US.UTF-8", 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("TARN_TEST_RESOURCES", TARN_TEST_RESOURCES, 1);
+
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+
+    QTemporaryDir root;
+    if (!root.isValid()) {
+        return EXIT_FAILURE;
+    }
+    useDirectory(root, "XDG_DATA_HOME", "data");
+    useDirectory(root, "XDG_CONFIG_HOME", "config");
+    useDirectory(root, "XDG_CACHE_HOME", "cache");
+    useDirectory(root, "XDG_STATE_HOME", "state");
+    useDirectory(root, "HOME", "home");
+
+    QCoreApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
