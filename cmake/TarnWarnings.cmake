@@ -1,7 +1,12 @@
 # Warnings and sanitizers apply to every target of the project.
 add_compile_options(-Wall -Wextra -Wpedantic)
-if(TARN_WERROR)
+# Warnings fail the plain build. Sanitizer builds only report them: GCC's flow
+# analysis sees false uninitialised values through the sanitizers' checks.
+if(TARN_WERROR AND TARN_SANITIZE STREQUAL "")
     add_compile_options(-Werror)
+endif()
+if(NOT TARN_SANITIZE STREQUAL "")
+    add_compile_options(-Wno-maybe-uninitialized)
 endif()
 
 if(TARN_SANITIZE STREQUAL "address")

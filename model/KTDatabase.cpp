@@ -33,8 +33,7 @@ const QString kLogOpenFailed = QStringLiteral("error: %@");
 const QString kLogExistingIdentifier = QStringLiteral("Attempting to save an object with an existing reminderID");
 const QString kLogUpdateMissing = QStringLiteral("Trying to update an object in Core Data that doesn't exist");
 const QString kLogDeleteMissing = QStringLiteral("Trying to delete an object in Core Data that doesn't exist");
-const QString kLogBulkDeleteMissing =
-    QStringLiteral("Trying to bulk delete an object in Core Data that doesn't exist");
+const QString kLogBulkDeleteMissing = QStringLiteral("Trying to bulk delete an object in Core Data that doesn't exist");
 const QString kLogFetchFailed = QStringLiteral("Failed fetch for predicate: Error: %@");
 const QString kLogSaveFailed = QStringLiteral("Failed to save NSManagedObjectContext: %@");
 const QString kLogClearFailed = QStringLiteral("Failed to delete all data with exception: %@");
@@ -42,12 +41,12 @@ const QString kLogClearFailed = QStringLiteral("Failed to delete all data with e
 // The computed snooze state stored beside the fields.
 struct IsSnoozedColumn {};
 
-using Member = std::variant<std::optional<QString> KTReminderFields::*,
-                            std::optional<std::vector<std::int64_t>> KTReminderFields::*,
-                            std::uint64_t KTReminderFields::*, std::int64_t KTReminderFields::*,
-                            bool KTReminderFields::*, double KTReminderFields::*,
-                            std::optional<QByteArray> KTReminderFields::*, std::optional<KTDate> KTReminderFields::*,
-                            IsSnoozedColumn>;
+using Member =
+    std::variant<std::optional<QString> KTReminderFields::*,
+                 std::optional<std::vector<std::int64_t>> KTReminderFields::*, std::uint64_t KTReminderFields::*,
+                 std::int64_t KTReminderFields::*, bool KTReminderFields::*, double KTReminderFields::*,
+                 std::optional<QByteArray> KTReminderFields::*, std::optional<KTDate> KTReminderFields::*,
+                 IsSnoozedColumn>;
 
 struct Column {
     const QString& name;
@@ -103,13 +102,34 @@ bool isUpdatedColumn(const Column& column)
            column.name != KTReminderKey::modified_date;
 }
 
-Value toValue(const std::optional<QString>& v) { return v ? Value(*v) : Value(Null{}); }
-Value toValue(const std::optional<QByteArray>& v) { return v ? Value(*v) : Value(Null{}); }
-Value toValue(const std::optional<KTDate>& v) { return v ? Value(v->milliseconds()) : Value(Null{}); }
-Value toValue(std::uint64_t v) { return Value(static_cast<std::int64_t>(v)); }
-Value toValue(std::int64_t v) { return Value(v); }
-Value toValue(bool v) { return Value(static_cast<std::int64_t>(v ? 1 : 0)); }
-Value toValue(double v) { return Value(v); }
+Value toValue(const std::optional<QString>& v)
+{
+    return v ? Value(*v) : Value(Null{});
+}
+Value toValue(const std::optional<QByteArray>& v)
+{
+    return v ? Value(*v) : Value(Null{});
+}
+Value toValue(const std::optional<KTDate>& v)
+{
+    return v ? Value(v->milliseconds()) : Value(Null{});
+}
+Value toValue(std::uint64_t v)
+{
+    return Value(static_cast<std::int64_t>(v));
+}
+Value toValue(std::int64_t v)
+{
+    return Value(v);
+}
+Value toValue(bool v)
+{
+    return Value(static_cast<std::int64_t>(v ? 1 : 0));
+}
+Value toValue(double v)
+{
+    return Value(v);
+}
 Value toValue(const std::optional<std::vector<std::int64_t>>& v)
 {
     if (!v) {
@@ -122,16 +142,34 @@ Value toValue(const std::optional<std::vector<std::int64_t>>& v)
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
-void fromColumn(const Statement& s, int i, std::optional<QString>& out) { out = s.text(i); }
-void fromColumn(const Statement& s, int i, std::optional<QByteArray>& out) { out = s.blob(i); }
+void fromColumn(const Statement& s, int i, std::optional<QString>& out)
+{
+    out = s.text(i);
+}
+void fromColumn(const Statement& s, int i, std::optional<QByteArray>& out)
+{
+    out = s.blob(i);
+}
 void fromColumn(const Statement& s, int i, std::optional<KTDate>& out)
 {
     out = s.isNull(i) ? std::nullopt : std::optional<KTDate>(KTDate(s.integer(i)));
 }
-void fromColumn(const Statement& s, int i, std::uint64_t& out) { out = static_cast<std::uint64_t>(s.integer(i)); }
-void fromColumn(const Statement& s, int i, std::int64_t& out) { out = s.integer(i); }
-void fromColumn(const Statement& s, int i, bool& out) { out = s.integer(i) != 0; }
-void fromColumn(const Statement& s, int i, double& out) { out = s.real(i); }
+void fromColumn(const Statement& s, int i, std::uint64_t& out)
+{
+    out = static_cast<std::uint64_t>(s.integer(i));
+}
+void fromColumn(const Statement& s, int i, std::int64_t& out)
+{
+    out = s.integer(i);
+}
+void fromColumn(const Statement& s, int i, bool& out)
+{
+    out = s.integer(i) != 0;
+}
+void fromColumn(const Statement& s, int i, double& out)
+{
+    out = s.real(i);
+}
 void fromColumn(const Statement& s, int i, std::optional<std::vector<std::int64_t>>& out)
 {
     out.reset();
@@ -178,38 +216,50 @@ void readColumn(const Column& column, const Statement& statement, int index, Rem
         column.member);
 }
 
-QString quoted(const QString& identifier) { return u'"' + identifier + u'"'; }
-
-QString selectSql()
+QString quoted(const QString& identifier)
 {
-    QStringList names{QStringLiteral("\"_pk\"")};
-    for (const Column& column : columns()) {
-        names << quoted(column.name);
-    }
-    return QStringLiteral("SELECT %1 FROM %2").arg(names.join(u", "), quoted(kEntityName));
+    return u'"' + identifier + u'"';
 }
 
-QString insertSql()
+const QString& selectSql()
 {
-    QStringList names;
-    QStringList placeholders;
-    for (const Column& column : columns()) {
-        names << quoted(column.name);
-        placeholders << QStringLiteral("?");
-    }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(quoted(kEntityName), names.join(u", "), placeholders.join(u", "));
-}
-
-QString updateSql()
-{
-    QStringList assignments;
-    for (const Column& column : columns()) {
-        if (isUpdatedColumn(column)) {
-            assignments << quoted(column.name) + QStringLiteral(" = ?");
+    static const QString sql = [] {
+        QStringList names{QStringLiteral("\"_pk\"")};
+        for (const Column& column : columns()) {
+            names << quoted(column.name);
         }
-    }
-    return QStringLiteral("UPDATE %1 SET %2 WHERE \"_pk\" = ?").arg(quoted(kEntityName), assignments.join(u", "));
+        return QStringLiteral("SELECT %1 FROM %2").arg(names.join(u", "), quoted(kEntityName));
+    }();
+    return sql;
+}
+
+const QString& insertSql()
+{
+    static const QString sql = [] {
+        QStringList names;
+        QStringList placeholders;
+        for (const Column& column : columns()) {
+            names << quoted(column.name);
+            placeholders << QStringLiteral("?");
+        }
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(quoted(kEntityName), names.join(u", "), placeholders.join(u", "));
+    }();
+    return sql;
+}
+
+const QString& updateSql()
+{
+    static const QString sql = [] {
+        QStringList assignments;
+        for (const Column& column : columns()) {
+            if (isUpdatedColumn(column)) {
+                assignments << quoted(column.name) + QStringLiteral(" = ?");
+            }
+        }
+        return QStringLiteral("UPDATE %1 SET %2 WHERE \"_pk\" = ?").arg(quoted(kEntityName), assignments.join(u", "));
+    }();
+    return sql;
 }
 
 // The record's values as they are stored: the derived due date becomes a
@@ -221,8 +271,9 @@ struct StoredValues {
 
 StoredValues storedValues(const KTReminderObject& reminder)
 {
-    StoredValues values{reminder.snapshot(), reminder.onGetIsSnoozed()};
-    values.fields.due_date = reminder.onGetDueDate();
+    StoredValues values{reminder.snapshot()};
+    values.isSnoozed = KTReminderObject::isSnoozedOf(values.fields);
+    values.fields.due_date = KTReminderObject::dueDateOf(values.fields);
     return values;
 }
 
@@ -235,7 +286,10 @@ StoredValues storedValues(const KTReminderObject& reminder)
 
 // Delivers a completion and an announcement of a single operation on the
 // main thread, after the store's work.
-void answerOnMainThread(std::function<void()> work) { platform::dispatch::mainAsync(std::move(work)); }
+void answerOnMainThread(std::function<void()> work)
+{
+    platform::dispatch::mainAsync(std::move(work));
+}
 
 } // namespace
 
@@ -333,9 +387,10 @@ bool KTDatabase::saveWithContext(const std::function<bool()>& work)
 
 std::optional<std::int64_t> KTDatabase::_fetchReminderObjectById(const std::optional<QString>& reminderID)
 {
-    Statement& statement = _connection->cached(QStringLiteral("SELECT \"_pk\" FROM %1 WHERE \"reminderID\" IS ? "
-                                                              "ORDER BY \"modified_date\" DESC, \"_pk\" DESC LIMIT 1")
-                                                   .arg(quoted(kEntityName)));
+    static const QString sql = QStringLiteral("SELECT \"_pk\" FROM %1 WHERE \"reminderID\" IS ? "
+                                              "ORDER BY \"modified_date\" DESC, \"_pk\" DESC LIMIT 1")
+                                   .arg(quoted(kEntityName));
+    Statement& statement = _connection->cached(sql);
     statement.bind(1, toValue(reminderID));
     std::optional<std::int64_t> found;
     if (statement.step() == Statement::StepResult::Row) {
@@ -371,11 +426,14 @@ bool KTDatabase::_reminderEntityFromReminderObject(const KTReminderObject& remin
     return inserted;
 }
 
-KTDatabase::Lookup KTDatabase::_updateDatabaseObjectWithReminderAttributes(const KTReminderObject& reminder)
+KTDatabase::Lookup KTDatabase::_updateDatabaseObjectWithReminderAttributes(const KTReminderObject& reminder,
+                                                                           bool missingIsExpected)
 {
     Lookup lookup{_fetchReminderObjectById(reminder.reminderID())};
     if (!lookup.primaryKey) {
-        platform::Log::write(kLogUpdateMissing);
+        if (!missingIsExpected) {
+            platform::Log::write(kLogUpdateMissing);
+        }
         return lookup;
     }
     const StoredValues values = storedValues(reminder);
@@ -394,8 +452,9 @@ KTDatabase::Lookup KTDatabase::_updateDatabaseObjectWithReminderAttributes(const
 
 bool KTDatabase::_setModifiedDate(std::int64_t primaryKey, std::optional<KTDate> date)
 {
-    Statement& statement = _connection->cached(
-        QStringLiteral("UPDATE %1 SET \"modified_date\" = ? WHERE \"_pk\" = ?").arg(quoted(kEntityName)));
+    static const QString sql =
+        QStringLiteral("UPDATE %1 SET \"modified_date\" = ? WHERE \"_pk\" = ?").arg(quoted(kEntityName));
+    Statement& statement = _connection->cached(sql);
     statement.bind(1, toValue(date));
     statement.bind(2, primaryKey);
     const bool updated = statement.execute();
@@ -405,8 +464,8 @@ bool KTDatabase::_setModifiedDate(std::int64_t primaryKey, std::optional<KTDate>
 
 bool KTDatabase::_deleteEntity(std::int64_t primaryKey)
 {
-    Statement& statement =
-        _connection->cached(QStringLiteral("DELETE FROM %1 WHERE \"_pk\" = ?").arg(quoted(kEntityName)));
+    static const QString sql = QStringLiteral("DELETE FROM %1 WHERE \"_pk\" = ?").arg(quoted(kEntityName));
+    Statement& statement = _connection->cached(sql);
     statement.bind(1, primaryKey);
     const bool deleted = statement.execute();
     statement.reset();
@@ -509,7 +568,7 @@ void KTDatabase::bulkUpdateReminders(std::vector<std::shared_ptr<KTReminderObjec
                 if (!reminder) {
                     continue;
                 }
-                const Lookup lookup = _updateDatabaseObjectWithReminderAttributes(*reminder);
+                const Lookup lookup = _updateDatabaseObjectWithReminderAttributes(*reminder, saveIfNotFound);
                 if (lookup.failed) {
                     return false;
                 }
@@ -567,8 +626,9 @@ void KTDatabase::bulkDeleteReminders(std::vector<std::shared_ptr<KTReminderObjec
     });
 }
 
-std::vector<ReminderEntity> KTDatabase::_fetchEntities(const std::optional<platform::sql::Predicate>& predicate,
-                                                       const std::vector<platform::sql::SortDescriptor>& sortDescriptors)
+std::vector<ReminderEntity>
+KTDatabase::_fetchEntities(const std::optional<platform::sql::Predicate>& predicate,
+                           const std::vector<platform::sql::SortDescriptor>& sortDescriptors)
 {
     QString sql = selectSql();
     std::vector<Value> bindings;
@@ -617,13 +677,13 @@ std::vector<ReminderEntity> KTDatabase::_fetchEntities(const std::optional<platf
     return entities;
 }
 
-std::vector<std::shared_ptr<KTReminderObject>> KTDatabase::_reminderObjectsForManagedObjects(
-    const std::vector<ReminderEntity>& entities) const
+std::vector<std::shared_ptr<KTReminderObject>>
+KTDatabase::_reminderObjectsForManagedObjects(std::vector<ReminderEntity> entities) const
 {
     std::vector<std::shared_ptr<KTReminderObject>> reminders;
     reminders.reserve(entities.size());
-    for (const ReminderEntity& entity : entities) {
-        reminders.push_back(KTReminderObject::makeFollowingStore(entity.fields));
+    for (ReminderEntity& entity : entities) {
+        reminders.push_back(KTReminderObject::makeFollowingStore(std::move(entity.fields)));
     }
     return reminders;
 }
@@ -636,7 +696,7 @@ KTFetchResult KTDatabase::fetchRemindersForPredicate(const std::optional<platfor
     _queue.sync([&] {
         std::vector<ReminderEntity> entities = _fetchEntities(predicate, sortDescriptors);
         if (returnAsReminderObject) {
-            result.reminders = _reminderObjectsForManagedObjects(entities);
+            result.reminders = _reminderObjectsForManagedObjects(std::move(entities));
         } else {
             result.entities = std::move(entities);
         }
@@ -661,7 +721,8 @@ void KTDatabase::deDupReminderWithID(const QString& reminderID)
             return std::all_of(extra.begin(), extra.end(), [this](std::int64_t key) { return _deleteEntity(key); });
         });
         if (saved) {
-            answerOnMainThread([] { platform::NotificationCenter::defaultCenter().post(KTDatabaseDeDupedNotification); });
+            answerOnMainThread(
+                [] { platform::NotificationCenter::defaultCenter().post(KTDatabaseDeDupedNotification); });
         }
     });
 }

@@ -60,8 +60,8 @@ public:
     // Updates many reminders in one transaction; a reminder not stored is
     // inserted when saveIfNotFound, else logged and left out. The completion
     // always runs, with the reminders handled.
-    void bulkUpdateReminders(std::vector<std::shared_ptr<KTReminderObject>> reminders,
-                             bool shouldupdateDateModified, bool saveIfNotFound, KTBulkCompletion completion);
+    void bulkUpdateReminders(std::vector<std::shared_ptr<KTReminderObject>> reminders, bool shouldupdateDateModified,
+                             bool saveIfNotFound, KTBulkCompletion completion);
     // Deletes many reminders in one transaction; one not stored is logged and
     // left out. The completion always runs, with the reminders handled.
     void bulkDeleteReminders(std::vector<std::shared_ptr<KTReminderObject>> reminders, KTBulkCompletion completion);
@@ -92,11 +92,13 @@ private:
 
     std::optional<std::int64_t> _fetchReminderObjectById(const std::optional<QString>& reminderID);
     bool _reminderEntityFromReminderObject(const KTReminderObject& reminder, KTDate now, KTReminderFields* stored);
-    Lookup _updateDatabaseObjectWithReminderAttributes(const KTReminderObject& reminder);
+    // Logs a missing reminder unless the caller will insert it instead.
+    Lookup _updateDatabaseObjectWithReminderAttributes(const KTReminderObject& reminder,
+                                                       bool missingIsExpected = false);
     bool _setModifiedDate(std::int64_t primaryKey, std::optional<KTDate> date);
     bool _deleteEntity(std::int64_t primaryKey);
-    std::vector<std::shared_ptr<KTReminderObject>> _reminderObjectsForManagedObjects(
-        const std::vector<ReminderEntity>& entities) const;
+    std::vector<std::shared_ptr<KTReminderObject>>
+    _reminderObjectsForManagedObjects(std::vector<ReminderEntity> entities) const;
     std::vector<ReminderEntity> _fetchEntities(const std::optional<platform::sql::Predicate>& predicate,
                                                const std::vector<platform::sql::SortDescriptor>& sortDescriptors);
 

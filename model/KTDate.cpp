@@ -2,4 +2,7 @@
 
 #include "platform/core/Clock.h"
 
-KTDate KTDate::now() { return KTDate(platform::Clock::now()); }
+KTDate KTDate::now()
+{
+    return KTDate(platform::Clock::now());
+}

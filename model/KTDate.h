@@ -7,7 +7,10 @@
 // and comparisons all use this one precision.
 class KTDate {
 public:
-    constexpr explicit KTDate(std::int64_t milliseconds) : _milliseconds(milliseconds) {}
+    constexpr explicit KTDate(std::int64_t milliseconds)
+        : _milliseconds(milliseconds)
+    {
+    }
 
     // Now, from the process clock (a manual one in tests).
     static KTDate now();

@@ -39,9 +39,8 @@ void KTRunOnMainThreadAfterDelay(KTBlock block, double delay)
     } else {
         // Scheduled from elsewhere, the block goes round the main queue once
         // more when its time comes.
-        platform::dispatch::mainAfter(wait, [block = std::move(block)]() mutable {
-            platform::dispatch::mainAsync(std::move(block));
-        });
+        platform::dispatch::mainAfter(
+            wait, [block = std::move(block)]() mutable { platform::dispatch::mainAsync(std::move(block)); });
     }
 }
 

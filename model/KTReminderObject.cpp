@@ -6,6 +6,8 @@
 #include "platform/calendar/Calendar.h"
 
 #include <limits>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -36,37 +38,144 @@ std::optional<platform::CalendarUnit> earlyAlertUnit(std::uint64_t type)
 KTDate cutToMinute(KTDate date)
 {
     const auto components = platform::Calendar::gregorian().components(date.milliseconds());
-    const std::int64_t fraction = ((date.milliseconds() % kMillisecondsPerSecond) + kMillisecondsPerSecond) %
-                                  kMillisecondsPerSecond;
+    const std::int64_t fraction =
+        ((date.milliseconds() % kMillisecondsPerSecond) + kMillisecondsPerSecond) % kMillisecondsPerSecond;
     return date.addingMilliseconds(-(components.second.value_or(0) * kMillisecondsPerSecond + fraction));
 }
 
 } // namespace
 
+// The records that follow the store, by identifier. One observer of the
+// update announcement serves them all, so an update reaches the records of
+// its identifier without visiting every record alive. The observer is
+// registered when the library loads, ahead of any screen's observer, so
+// records hold the new values by the time screens hear of an update.
+class KTReminderObject::StoreFollowers {
+public:
+    // Never destroyed, so records that outlive static destruction can still leave.
+    static StoreFollowers& shared()
+    {
+        static StoreFollowers* followers = new StoreFollowers();
+        return *followers;
+    }
+
+    void add(const std::optional<QString>& reminderID, const std::shared_ptr<KTReminderObject>& record)
+    {
+        std::lock_guard lock(_mutex);
+        _records[reminderID].push_back({record.get(), record});
+    }
+
+    void remove(const std::optional<QString>& reminderID, const KTReminderObject* record)
+    {
+        std::lock_guard lock(_mutex);
+        const auto found = _records.find(reminderID);
+        if (found == _records.end()) {
+            return;
+        }
+        // Compared by address, never by locking: a lock here could end up
+        // destroying another record, which would come back to this mutex.
+        std::erase_if(found->second,
+                      [record](const Entry& entry) { return entry.address == record || entry.record.expired(); });
+        if (found->second.empty()) {
+            _records.erase(found);
+        }
+    }
+
+    void move(const std::optional<QString>& from, const std::optional<QString>& to,
+              const std::shared_ptr<KTReminderObject>& record)
+    {
+        if (from != to) {
+            remove(from, record.get());
+            add(to, record);
+        }
+    }
+
+private:
+    StoreFollowers()
+        : _observation(platform::NotificationCenter::defaultCenter().addObserver(
+              KTReminderObjectUpdatedNotification,
+              [this](const platform::Notification& notification) { deliver(notification); }))
+    {
+    }
+
+    void deliver(const platform::Notification& notification)
+    {
+        const auto* updated = notification.objectAs<std::shared_ptr<KTReminderObject>>();
+        if (!updated || !*updated) {
+            return;
+        }
+        const std::optional<QString> reminderID = (*updated)->reminderID();
+        if (!reminderID) {
+            return;
+        }
+        std::vector<std::shared_ptr<KTReminderObject>> followers;
+        {
+            std::lock_guard lock(_mutex);
+            const auto found = _records.find(reminderID);
+            if (found == _records.end()) {
+                return;
+            }
+            for (const auto& entry : found->second) {
+                if (auto record = entry.record.lock()) {
+                    followers.push_back(std::move(record));
+                }
+            }
+        }
+        for (const auto& record : followers) {
+            record->didReceiveUpdatedReminder(notification);
+        }
+    }
+
+    struct Entry {
+        const KTReminderObject* address;
+        std::weak_ptr<KTReminderObject> record;
+    };
+
+    std::mutex _mutex;
+    std::map<std::optional<QString>, std::vector<Entry>> _records;
+    platform::Registration _observation;
+};
+
+namespace {
+
+const bool kFollowersReady = (KTReminderObject::prepareStoreFollowing(), true);
+
+} // namespace
+
+void KTReminderObject::prepareStoreFollowing()
+{
+    StoreFollowers::shared();
+}
+
 KTReminderObject::KTReminderObject() = default;
 
-KTReminderObject::~KTReminderObject() = default;
+KTReminderObject::~KTReminderObject()
+{
+    if (_follows) {
+        StoreFollowers::shared().remove(_fields.reminderID, this);
+    }
+}
 
-std::shared_ptr<KTReminderObject> KTReminderObject::makeFollowingStore(const KTReminderFields& fields)
+std::shared_ptr<KTReminderObject> KTReminderObject::makeFollowingStore(KTReminderFields fields)
 {
     auto record = make();
-    record->_fields = fields;
+    record->_fields = std::move(fields);
     record->addObservers();
     return record;
 }
 
 void KTReminderObject::addObservers()
 {
-    std::weak_ptr<KTReminderObject> weakSelf = weak_from_this();
-    _updateObservation = platform::NotificationCenter::defaultCenter().addObserver(
-        KTReminderObjectUpdatedNotification, [weakSelf](const platform::Notification& notification) {
-            if (auto self = weakSelf.lock()) {
-                self->didReceiveUpdatedReminder(notification);
-            }
-        });
+    std::lock_guard lock(_lock);
+    _follows = true;
+    StoreFollowers::shared().add(_fields.reminderID, shared_from_this());
 }
 
-bool KTReminderObject::followsStore() const { return _updateObservation.isActive(); }
+bool KTReminderObject::followsStore() const
+{
+    std::lock_guard lock(_lock);
+    return _follows;
+}
 
 KTReminderFields KTReminderObject::snapshot() const
 {
@@ -112,19 +221,45 @@ std::shared_ptr<KTReminderObject> KTReminderObject::copy() const
     return copy;
 }
 
-std::optional<QString> KTReminderObject::title() const { return read(&KTReminderFields::title); }
-void KTReminderObject::setTitle(std::optional<QString> value) { write(KTReminderKey::title, &KTReminderFields::title, std::move(value)); }
-std::optional<QString> KTReminderObject::notes() const { return read(&KTReminderFields::notes); }
-void KTReminderObject::setNotes(std::optional<QString> value) { write(KTReminderKey::notes, &KTReminderFields::notes, std::move(value)); }
-std::optional<QString> KTReminderObject::checklist() const { return read(&KTReminderFields::checklist); }
+std::optional<QString> KTReminderObject::title() const
+{
+    return read(&KTReminderFields::title);
+}
+void KTReminderObject::setTitle(std::optional<QString> value)
+{
+    write(KTReminderKey::title, &KTReminderFields::title, std::move(value));
+}
+std::optional<QString> KTReminderObject::notes() const
+{
+    return read(&KTReminderFields::notes);
+}
+void KTReminderObject::setNotes(std::optional<QString> value)
+{
+    write(KTReminderKey::notes, &KTReminderFields::notes, std::move(value));
+}
+std::optional<QString> KTReminderObject::checklist() const
+{
+    return read(&KTReminderFields::checklist);
+}
 void KTReminderObject::setChecklist(std::optional<QString> value)
 {
     write(KTReminderKey::checklist, &KTReminderFields::checklist, std::move(value));
 }
-std::optional<QString> KTReminderObject::reminderID() const { return read(&KTReminderFields::reminderID); }
+std::optional<QString> KTReminderObject::reminderID() const
+{
+    return read(&KTReminderFields::reminderID);
+}
 void KTReminderObject::setReminderID(std::optional<QString> value)
 {
-    write(KTReminderKey::reminderID, &KTReminderFields::reminderID, std::move(value));
+    willChangeValueForKey(KTReminderKey::reminderID);
+    {
+        std::lock_guard lock(_lock);
+        if (_follows) {
+            StoreFollowers::shared().move(_fields.reminderID, value, shared_from_this());
+        }
+        _fields.reminderID = std::move(value);
+    }
+    didChangeValueForKey(KTReminderKey::reminderID);
 }
 std::optional<std::vector<std::int64_t>> KTReminderObject::customRepeatDayOrdinals() const
 {
@@ -134,58 +269,106 @@ void KTReminderObject::setCustomRepeatDayOrdinals(std::optional<std::vector<std:
 {
     write(KTReminderKey::customRepeatDayOrdinals, &KTReminderFields::customRepeatDayOrdinals, std::move(value));
 }
-std::uint64_t KTReminderObject::customRepeatInterval() const { return read(&KTReminderFields::customRepeatInterval); }
+std::uint64_t KTReminderObject::customRepeatInterval() const
+{
+    return read(&KTReminderFields::customRepeatInterval);
+}
 void KTReminderObject::setCustomRepeatInterval(std::uint64_t value)
 {
     write(KTReminderKey::customRepeatInterval, &KTReminderFields::customRepeatInterval, value);
 }
-std::optional<QString> KTReminderObject::shareURL() const { return read(&KTReminderFields::shareURL); }
+std::optional<QString> KTReminderObject::shareURL() const
+{
+    return read(&KTReminderFields::shareURL);
+}
 void KTReminderObject::setShareURL(std::optional<QString> value)
 {
     write(KTReminderKey::shareURL, &KTReminderFields::shareURL, std::move(value));
 }
-bool KTReminderObject::shareParticipantsCanEdit() const { return read(&KTReminderFields::shareParticipantsCanEdit); }
+bool KTReminderObject::shareParticipantsCanEdit() const
+{
+    return read(&KTReminderFields::shareParticipantsCanEdit);
+}
 void KTReminderObject::setShareParticipantsCanEdit(bool value)
 {
     write(KTReminderKey::shareParticipantsCanEdit, &KTReminderFields::shareParticipantsCanEdit, value);
 }
-std::uint64_t KTReminderObject::repeat_type() const { return read(&KTReminderFields::repeat_type); }
-void KTReminderObject::setRepeat_type(std::uint64_t value) { write(KTReminderKey::repeat_type, &KTReminderFields::repeat_type, value); }
-std::uint64_t KTReminderObject::earlyReminderType() const { return read(&KTReminderFields::earlyReminderType); }
+std::uint64_t KTReminderObject::repeat_type() const
+{
+    return read(&KTReminderFields::repeat_type);
+}
+void KTReminderObject::setRepeat_type(std::uint64_t value)
+{
+    write(KTReminderKey::repeat_type, &KTReminderFields::repeat_type, value);
+}
+std::uint64_t KTReminderObject::earlyReminderType() const
+{
+    return read(&KTReminderFields::earlyReminderType);
+}
 void KTReminderObject::setEarlyReminderType(std::uint64_t value)
 {
     write(KTReminderKey::earlyReminderType, &KTReminderFields::earlyReminderType, value);
 }
-std::uint64_t KTReminderObject::earlyReminderInterval() const { return read(&KTReminderFields::earlyReminderInterval); }
+std::uint64_t KTReminderObject::earlyReminderInterval() const
+{
+    return read(&KTReminderFields::earlyReminderInterval);
+}
 void KTReminderObject::setEarlyReminderInterval(std::uint64_t value)
 {
     write(KTReminderKey::earlyReminderInterval, &KTReminderFields::earlyReminderInterval, value);
 }
-std::optional<QByteArray> KTReminderObject::sharedZoneID() const { return read(&KTReminderFields::sharedZoneID); }
+std::optional<QByteArray> KTReminderObject::sharedZoneID() const
+{
+    return read(&KTReminderFields::sharedZoneID);
+}
 void KTReminderObject::setSharedZoneID(std::optional<QByteArray> value)
 {
     write(KTReminderKey::sharedZoneID, &KTReminderFields::sharedZoneID, std::move(value));
 }
-std::int64_t KTReminderObject::rank() const { return read(&KTReminderFields::rank); }
-void KTReminderObject::setRank(std::int64_t value) { write(KTReminderKey::rank, &KTReminderFields::rank, value); }
-std::optional<KTDate> KTReminderObject::created_date() const { return read(&KTReminderFields::created_date); }
+std::int64_t KTReminderObject::rank() const
+{
+    return read(&KTReminderFields::rank);
+}
+void KTReminderObject::setRank(std::int64_t value)
+{
+    write(KTReminderKey::rank, &KTReminderFields::rank, value);
+}
+std::optional<KTDate> KTReminderObject::created_date() const
+{
+    return read(&KTReminderFields::created_date);
+}
 void KTReminderObject::setCreated_date(std::optional<KTDate> value)
 {
     write(KTReminderKey::created_date, &KTReminderFields::created_date, value);
 }
-std::optional<KTDate> KTReminderObject::modified_date() const { return read(&KTReminderFields::modified_date); }
+std::optional<KTDate> KTReminderObject::modified_date() const
+{
+    return read(&KTReminderFields::modified_date);
+}
 void KTReminderObject::setModified_date(std::optional<KTDate> value)
 {
     write(KTReminderKey::modified_date, &KTReminderFields::modified_date, value);
 }
-std::optional<KTDate> KTReminderObject::start_date() const { return read(&KTReminderFields::start_date); }
+std::optional<KTDate> KTReminderObject::start_date() const
+{
+    return read(&KTReminderFields::start_date);
+}
 void KTReminderObject::onSetStartDate(std::optional<KTDate> value)
 {
     write(KTReminderKey::start_date, &KTReminderFields::start_date, value);
 }
-std::optional<KTDate> KTReminderObject::end_date() const { return read(&KTReminderFields::end_date); }
-void KTReminderObject::setEnd_date(std::optional<KTDate> value) { write(KTReminderKey::end_date, &KTReminderFields::end_date, value); }
-std::optional<KTDate> KTReminderObject::fire_date() const { return read(&KTReminderFields::fire_date); }
+std::optional<KTDate> KTReminderObject::end_date() const
+{
+    return read(&KTReminderFields::end_date);
+}
+void KTReminderObject::setEnd_date(std::optional<KTDate> value)
+{
+    write(KTReminderKey::end_date, &KTReminderFields::end_date, value);
+}
+std::optional<KTDate> KTReminderObject::fire_date() const
+{
+    return read(&KTReminderFields::fire_date);
+}
 
 void KTReminderObject::onSetFireDate(std::optional<KTDate> value)
 {
@@ -200,7 +383,11 @@ void KTReminderObject::onSetFireDate(std::optional<KTDate> value)
 
 std::optional<KTDate> KTReminderObject::onGetDueDate() const
 {
-    const KTReminderFields fields = snapshot();
+    return dueDateOf(snapshot());
+}
+
+std::optional<KTDate> KTReminderObject::dueDateOf(const KTReminderFields& fields)
+{
     if (fields.due_date) {
         return fields.due_date;
     }
@@ -210,8 +397,14 @@ std::optional<KTDate> KTReminderObject::onGetDueDate() const
     return std::nullopt;
 }
 
-void KTReminderObject::setDue_date(std::optional<KTDate> value) { write(KTReminderKey::due_date, &KTReminderFields::due_date, value); }
-std::optional<KTDate> KTReminderObject::completed_date() const { return read(&KTReminderFields::completed_date); }
+void KTReminderObject::setDue_date(std::optional<KTDate> value)
+{
+    write(KTReminderKey::due_date, &KTReminderFields::due_date, value);
+}
+std::optional<KTDate> KTReminderObject::completed_date() const
+{
+    return read(&KTReminderFields::completed_date);
+}
 void KTReminderObject::setCompleted_date(std::optional<KTDate> value)
 {
     write(KTReminderKey::completed_date, &KTReminderFields::completed_date, value);
@@ -219,72 +412,111 @@ void KTReminderObject::setCompleted_date(std::optional<KTDate> value)
 
 bool KTReminderObject::onGetIsSnoozed() const
 {
-    const std::optional<KTDate> fire = fire_date();
-    if (!fire || *fire <= KTDate::now()) {
-        return false;
-    }
-    if (!start_date()) {
-        return true;
-    }
-    const std::optional<KTDate> due = onGetDueDate();
-    return due && *fire > *due;
+    return isSnoozedOf(snapshot());
 }
 
-bool KTReminderObject::didPersistToiCloud() const { return read(&KTReminderFields::didPersistToiCloud); }
+bool KTReminderObject::isSnoozedOf(const KTReminderFields& fields)
+{
+    if (!fields.fire_date || *fields.fire_date <= KTDate::now()) {
+        return false;
+    }
+    if (!fields.start_date) {
+        return true;
+    }
+    const std::optional<KTDate> due = dueDateOf(fields);
+    return due && *fields.fire_date > *due;
+}
+
+bool KTReminderObject::didPersistToiCloud() const
+{
+    return read(&KTReminderFields::didPersistToiCloud);
+}
 void KTReminderObject::setDidPersistToiCloud(bool value)
 {
     write(KTReminderKey::didPersistToiCloud, &KTReminderFields::didPersistToiCloud, value);
 }
-bool KTReminderObject::hasLocalChanges() const { return read(&KTReminderFields::hasLocalChanges); }
+bool KTReminderObject::hasLocalChanges() const
+{
+    return read(&KTReminderFields::hasLocalChanges);
+}
 void KTReminderObject::setHasLocalChanges(bool value)
 {
     write(KTReminderKey::hasLocalChanges, &KTReminderFields::hasLocalChanges, value);
 }
-bool KTReminderObject::shouldDeleteRemote() const { return read(&KTReminderFields::shouldDeleteRemote); }
+bool KTReminderObject::shouldDeleteRemote() const
+{
+    return read(&KTReminderFields::shouldDeleteRemote);
+}
 void KTReminderObject::setShouldDeleteRemote(bool value)
 {
     write(KTReminderKey::shouldDeleteRemote, &KTReminderFields::shouldDeleteRemote, value);
 }
-bool KTReminderObject::shouldSuppressNotifications() const { return read(&KTReminderFields::shouldSuppressNotifications); }
+bool KTReminderObject::shouldSuppressNotifications() const
+{
+    return read(&KTReminderFields::shouldSuppressNotifications);
+}
 void KTReminderObject::setShouldSuppressNotifications(bool value)
 {
     write(KTReminderKey::shouldSuppressNotifications, &KTReminderFields::shouldSuppressNotifications, value);
 }
-bool KTReminderObject::naggingNotifications() const { return read(&KTReminderFields::naggingNotifications); }
+bool KTReminderObject::naggingNotifications() const
+{
+    return read(&KTReminderFields::naggingNotifications);
+}
 void KTReminderObject::setNaggingNotifications(bool value)
 {
     write(KTReminderKey::naggingNotifications, &KTReminderFields::naggingNotifications, value);
 }
-std::uint64_t KTReminderObject::snoozeCount() const { return read(&KTReminderFields::snoozeCount); }
-void KTReminderObject::setSnoozeCount(std::uint64_t value) { write(KTReminderKey::snoozeCount, &KTReminderFields::snoozeCount, value); }
-std::uint64_t KTReminderObject::locationActivation() const { return read(&KTReminderFields::locationActivation); }
+std::uint64_t KTReminderObject::snoozeCount() const
+{
+    return read(&KTReminderFields::snoozeCount);
+}
+void KTReminderObject::setSnoozeCount(std::uint64_t value)
+{
+    write(KTReminderKey::snoozeCount, &KTReminderFields::snoozeCount, value);
+}
+std::uint64_t KTReminderObject::locationActivation() const
+{
+    return read(&KTReminderFields::locationActivation);
+}
 void KTReminderObject::setLocationActivation(std::uint64_t value)
 {
     write(KTReminderKey::locationActivation, &KTReminderFields::locationActivation, value);
 }
-double KTReminderObject::locationLatitude() const { return read(&KTReminderFields::locationLatitude); }
+double KTReminderObject::locationLatitude() const
+{
+    return read(&KTReminderFields::locationLatitude);
+}
 void KTReminderObject::setLocationLatitude(double value)
 {
     write(KTReminderKey::locationLatitude, &KTReminderFields::locationLatitude, value);
 }
-double KTReminderObject::locationLongitude() const { return read(&KTReminderFields::locationLongitude); }
+double KTReminderObject::locationLongitude() const
+{
+    return read(&KTReminderFields::locationLongitude);
+}
 void KTReminderObject::setLocationLongitude(double value)
 {
     write(KTReminderKey::locationLongitude, &KTReminderFields::locationLongitude, value);
 }
-std::uint64_t KTReminderObject::locationActivationRadius() const { return read(&KTReminderFields::locationActivationRadius); }
+std::uint64_t KTReminderObject::locationActivationRadius() const
+{
+    return read(&KTReminderFields::locationActivationRadius);
+}
 void KTReminderObject::setLocationActivationRadius(std::uint64_t value)
 {
     write(KTReminderKey::locationActivationRadius, &KTReminderFields::locationActivationRadius, value);
 }
-std::optional<QString> KTReminderObject::locationName() const { return read(&KTReminderFields::locationName); }
+std::optional<QString> KTReminderObject::locationName() const
+{
+    return read(&KTReminderFields::locationName);
+}
 void KTReminderObject::setLocationName(std::optional<QString> value)
 {
     write(KTReminderKey::locationName, &KTReminderFields::locationName, std::move(value));
 }
 
-std::optional<KTDate> KTReminderObject::shiftedByEarlyAlert(KTDate date, int direction,
-                                                            const KTReminderFields& fields) const
+std::optional<KTDate> KTReminderObject::shiftedByEarlyAlert(KTDate date, int direction, const KTReminderFields& fields)
 {
     const auto unit = earlyAlertUnit(fields.earlyReminderType);
     if (!unit || fields.earlyReminderInterval == 0) {
@@ -292,8 +524,7 @@ std::optional<KTDate> KTReminderObject::shiftedByEarlyAlert(KTDate date, int dir
     }
     const auto amount = static_cast<std::int64_t>(
         std::min<std::uint64_t>(fields.earlyReminderInterval, std::numeric_limits<std::int64_t>::max()));
-    const auto shifted =
-        platform::Calendar::current().dateByAddingUnit(*unit, direction * amount, date.milliseconds());
+    const auto shifted = platform::Calendar::current().dateByAddingUnit(*unit, direction * amount, date.milliseconds());
     // An alert too far out for the calendar to count keeps its own date
     // rather than losing it.
     return shifted ? KTDate(*shifted) : date;
@@ -348,7 +579,10 @@ bool KTReminderObject::hasCustomStackAppearance() const
     }
 }
 
-bool KTReminderObject::isValidForCompletion() const { return !completed_date().has_value(); }
+bool KTReminderObject::isValidForCompletion() const
+{
+    return !completed_date().has_value();
+}
 
 bool KTReminderObject::isValidForCompletionUndo() const
 {
@@ -358,7 +592,10 @@ bool KTReminderObject::isValidForCompletionUndo() const
     return repeat_type() == KTRepeatTypeNone || !onGetIsSnoozed();
 }
 
-bool KTReminderObject::isValidForSnoozeUndo() const { return onGetIsSnoozed(); }
+bool KTReminderObject::isValidForSnoozeUndo() const
+{
+    return onGetIsSnoozed();
+}
 
 void KTReminderObject::reset()
 {

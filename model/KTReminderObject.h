@@ -33,7 +33,9 @@ public:
     static std::shared_ptr<KTReminderObject> make() { return std::make_shared<KTReminderObject>(); }
     // A record holding the given stored values as they are (no announcements,
     // no cutting of the fire date) that follows the store's updates.
-    static std::shared_ptr<KTReminderObject> makeFollowingStore(const KTReminderFields& fields);
+    static std::shared_ptr<KTReminderObject> makeFollowingStore(KTReminderFields fields);
+    // Sets up following the store; runs when the library loads.
+    static void prepareStoreFollowing();
 
     // A free-standing record with the same values and identifier; its fire
     // date is cut to the minute and its derived due date stored.
@@ -90,6 +92,9 @@ public:
     void setCompleted_date(std::optional<KTDate> value);
     // The alert lies ahead and, for a dated reminder, past its due date.
     bool onGetIsSnoozed() const;
+    // The derived values of a set of stored fields, for callers that hold a snapshot.
+    static std::optional<KTDate> dueDateOf(const KTReminderFields& fields);
+    static bool isSnoozedOf(const KTReminderFields& fields);
     bool didPersistToiCloud() const;
     void setDidPersistToiCloud(bool value);
     bool hasLocalChanges() const;
@@ -134,18 +139,18 @@ public:
     void didReceiveUpdatedReminder(const platform::Notification& notification);
 
 private:
-    void addObservers();
-    std::optional<KTDate> shiftedByEarlyAlert(KTDate date, int direction, const KTReminderFields& fields) const;
+    class StoreFollowers;
 
-    template <typename T>
-    T read(T KTReminderFields::*member) const
+    void addObservers();
+    static std::optional<KTDate> shiftedByEarlyAlert(KTDate date, int direction, const KTReminderFields& fields);
+
+    template <typename T> T read(T KTReminderFields::*member) const
     {
         std::lock_guard lock(_lock);
         return _fields.*member;
     }
 
-    template <typename T>
-    void write(const QString& key, T KTReminderFields::*member, T value)
+    template <typename T> void write(const QString& key, T KTReminderFields::*member, T value)
     {
         willChangeValueForKey(key);
         {
@@ -157,5 +162,5 @@ private:
 
     mutable std::mutex _lock;
     KTReminderFields _fields;
-    platform::Registration _updateObservation;
+    bool _follows = false;
 };

@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -26,12 +27,13 @@ constexpr int kSecondsPerHour = kMinutesPerHour * kSecondsPerMinute;
 constexpr int kSecondsPerDay = kHoursPerDay * kSecondsPerHour;
 constexpr int kMaxDayOfMonth = 31;
 constexpr int kMiddayHour = 12;
+constexpr int kMillisecondsPerSecond = 1000;
 // A next-date search looks this many days ahead: enough for any day of the
 // month, and a hard bound for patterns that never match.
 constexpr int kSearchDays = 400;
 // The search starts this long before the given date, since a daylight-saving
 // change may move a local time of an earlier day past it; no change is longer.
-constexpr std::int64_t kSearchLeadMilliseconds = 3LL * kSecondsPerHour * 1000;
+constexpr std::int64_t kSearchLeadMilliseconds = 3LL * kSecondsPerHour * kMillisecondsPerSecond;
 // Weekends recur weekly; two weeks always reach the next one's start.
 constexpr int kWeekendSearchDays = 2 * kDaysPerWeek;
 constexpr const char* kCalendarKeyword = "calendar";
@@ -43,22 +45,35 @@ using icu_conversions::toUDate;
 std::optional<UCalendarDateFields> fieldFor(CalendarUnit unit)
 {
     switch (unit) {
-    case CalendarUnit::Era: return UCAL_ERA;
-    case CalendarUnit::Year: return UCAL_YEAR;
-    case CalendarUnit::Month: return UCAL_MONTH;
-    case CalendarUnit::Day: return UCAL_DATE;
-    case CalendarUnit::Hour: return UCAL_HOUR_OF_DAY;
-    case CalendarUnit::Minute: return UCAL_MINUTE;
-    case CalendarUnit::Second: return UCAL_SECOND;
-    case CalendarUnit::WeekOfYear: return UCAL_WEEK_OF_YEAR;
-    case CalendarUnit::Weekday: return UCAL_DAY_OF_WEEK;
-    case CalendarUnit::WeekdayOrdinal: return UCAL_DAY_OF_WEEK_IN_MONTH;
+    case CalendarUnit::Era:
+        return UCAL_ERA;
+    case CalendarUnit::Year:
+        return UCAL_YEAR;
+    case CalendarUnit::Month:
+        return UCAL_MONTH;
+    case CalendarUnit::Day:
+        return UCAL_DATE;
+    case CalendarUnit::Hour:
+        return UCAL_HOUR_OF_DAY;
+    case CalendarUnit::Minute:
+        return UCAL_MINUTE;
+    case CalendarUnit::Second:
+        return UCAL_SECOND;
+    case CalendarUnit::WeekOfYear:
+        return UCAL_WEEK_OF_YEAR;
+    case CalendarUnit::Weekday:
+        return UCAL_DAY_OF_WEEK;
+    case CalendarUnit::WeekdayOrdinal:
+        return UCAL_DAY_OF_WEEK_IN_MONTH;
     }
     return std::nullopt;
 }
 
 // ICU counts months from 0; our components count them from 1.
-int toComponentValue(UCalendarDateFields field, int value) { return field == UCAL_MONTH ? value + 1 : value; }
+int toComponentValue(UCalendarDateFields field, int value)
+{
+    return field == UCAL_MONTH ? value + 1 : value;
+}
 
 bool setDate(icu::Calendar& calendar, std::int64_t date)
 {
@@ -116,11 +131,14 @@ std::optional<std::int64_t> resolve(icu::Calendar& calendar, const LocalTime& lo
     }
     if (*forward != *backward) {
         switch (resolution.skipped) {
-        case SkippedTimePolicy::NextTimePreservingSmallerUnits: return forward;
-        case SkippedTimePolicy::PreviousTimePreservingSmallerUnits: return backward;
+        case SkippedTimePolicy::NextTimePreservingSmallerUnits:
+            return forward;
+        case SkippedTimePolicy::PreviousTimePreservingSmallerUnits:
+            return backward;
         case SkippedTimePolicy::NextTime:
             return timeWith(calendar, localTime, UCAL_WALLTIME_NEXT_VALID, UCAL_WALLTIME_FIRST);
-        case SkippedTimePolicy::Strict: return std::nullopt;
+        case SkippedTimePolicy::Strict:
+            return std::nullopt;
         }
     }
     if (resolution.repeated == RepeatedTimePolicy::Last) {
@@ -232,8 +250,8 @@ bool inRange(const std::optional<int>& value, int low, int high)
 
 bool isSearchable(const DateComponents& matching)
 {
-    const bool unsupported = matching.era || matching.year || matching.month || matching.weekOfYear ||
-                             matching.weekdayOrdinal;
+    const bool unsupported =
+        matching.era || matching.year || matching.month || matching.weekOfYear || matching.weekdayOrdinal;
     const bool empty = !matching.day && !matching.weekday && !matching.hour && !matching.minute && !matching.second;
     return !unsupported && !empty && inRange(matching.day, 1, kMaxDayOfMonth) &&
            inRange(matching.weekday, 1, kDaysPerWeek) && inRange(matching.hour, 0, kHoursPerDay - 1) &&
@@ -318,11 +336,20 @@ private:
 
 } // namespace
 
-Calendar::Calendar(std::shared_ptr<const Data> data) : _data(std::move(data)) {}
+Calendar::Calendar(std::shared_ptr<const Data> data)
+    : _data(std::move(data))
+{
+}
 
-Calendar Calendar::current() { return Calendar(CalendarCache::shared().get(false)); }
+Calendar Calendar::current()
+{
+    return Calendar(CalendarCache::shared().get(false));
+}
 
-Calendar Calendar::gregorian() { return Calendar(CalendarCache::shared().get(true)); }
+Calendar Calendar::gregorian()
+{
+    return Calendar(CalendarCache::shared().get(true));
+}
 
 Calendar Calendar::withFirstWeekday(int weekday) const
 {
@@ -334,9 +361,15 @@ Calendar Calendar::withFirstWeekday(int weekday) const
     return Calendar(std::make_shared<const Data>(std::move(calendar), _data->zone));
 }
 
-int Calendar::firstWeekday() const { return _data->prototype->getFirstDayOfWeek(); }
+int Calendar::firstWeekday() const
+{
+    return _data->prototype->getFirstDayOfWeek();
+}
 
-TimeZone Calendar::timeZone() const { return _data->zone; }
+TimeZone Calendar::timeZone() const
+{
+    return _data->zone;
+}
 
 std::optional<std::int64_t> Calendar::dateByAddingUnit(CalendarUnit unit, std::int64_t value, std::int64_t date) const
 {
@@ -389,8 +422,7 @@ std::optional<int> Calendar::component(CalendarUnit unit, std::int64_t date) con
     return value ? std::optional<int>(toComponentValue(*field, *value)) : std::nullopt;
 }
 
-DateComponents Calendar::components(std::initializer_list<CalendarUnit> units, std::int64_t from,
-                                    std::int64_t to) const
+DateComponents Calendar::components(std::initializer_list<CalendarUnit> units, std::int64_t from, std::int64_t to) const
 {
     DateComponents result;
     auto calendar = _data->working();
@@ -471,69 +503,74 @@ bool Calendar::isDate(std::int64_t date, std::int64_t other, CalendarUnit granul
 {
     auto calendar = _data->working();
     // The fields that name the unit holding a date, coarsest first.
-    const auto key = [&](std::int64_t value) -> std::optional<std::array<int, 6>> {
+    const auto key = [&](std::int64_t value) -> std::optional<std::vector<int>> {
         if (!setDate(*calendar, value)) {
             return std::nullopt;
         }
-        if (granularity == CalendarUnit::WeekOfYear) {
+        std::vector<UCalendarDateFields> fields;
+        switch (granularity) {
+        case CalendarUnit::Era:
+            fields = {UCAL_ERA};
+            break;
+        case CalendarUnit::Year:
+            fields = {UCAL_EXTENDED_YEAR};
+            break;
+        case CalendarUnit::Month:
+            fields = {UCAL_EXTENDED_YEAR, UCAL_MONTH, UCAL_IS_LEAP_MONTH};
+            break;
+        case CalendarUnit::WeekOfYear: {
+            // A week is named by the day it begins on.
             const auto weekday = fieldOf(*calendar, UCAL_DAY_OF_WEEK);
+            UErrorCode status = U_ZERO_ERROR;
             if (!weekday) {
                 return std::nullopt;
             }
-            UErrorCode status = U_ZERO_ERROR;
             calendar->add(UCAL_DATE, -((*weekday - calendar->getFirstDayOfWeek() + kDaysPerWeek) % kDaysPerWeek),
                           status);
             if (U_FAILURE(status)) {
                 return std::nullopt;
             }
+            fields = {UCAL_EXTENDED_YEAR, UCAL_DAY_OF_YEAR};
+            break;
         }
-        std::array<int, 6> fields{};
-        const std::array<UCalendarDateFields, 6> names{UCAL_EXTENDED_YEAR, UCAL_MONTH, UCAL_DATE,
-                                                       UCAL_HOUR_OF_DAY,   UCAL_MINUTE, UCAL_SECOND};
-        std::size_t count = 0;
-        switch (granularity) {
-        case CalendarUnit::Era: {
-            const auto era = fieldOf(*calendar, UCAL_ERA);
-            if (!era) {
-                return std::nullopt;
-            }
-            fields[0] = *era;
-            return fields;
-        }
-        case CalendarUnit::Year: count = 1; break;
-        case CalendarUnit::Month: count = 2; break;
         case CalendarUnit::Day:
         case CalendarUnit::Weekday:
         case CalendarUnit::WeekdayOrdinal:
-        case CalendarUnit::WeekOfYear: count = 3; break;
-        case CalendarUnit::Hour: count = 4; break;
-        case CalendarUnit::Minute: count = 5; break;
-        case CalendarUnit::Second: count = 6; break;
+            fields = {UCAL_EXTENDED_YEAR, UCAL_DAY_OF_YEAR};
+            break;
+        // The hour that a daylight-saving change repeats is two hours, told
+        // apart by their offsets.
+        case CalendarUnit::Hour:
+            fields = {UCAL_EXTENDED_YEAR, UCAL_DAY_OF_YEAR, UCAL_HOUR_OF_DAY, UCAL_ZONE_OFFSET, UCAL_DST_OFFSET};
+            break;
+        case CalendarUnit::Minute:
+            fields = {UCAL_EXTENDED_YEAR, UCAL_DAY_OF_YEAR, UCAL_HOUR_OF_DAY,
+                      UCAL_MINUTE,        UCAL_ZONE_OFFSET, UCAL_DST_OFFSET};
+            break;
+        case CalendarUnit::Second:
+            fields = {UCAL_EXTENDED_YEAR, UCAL_DAY_OF_YEAR, UCAL_HOUR_OF_DAY, UCAL_MINUTE,
+                      UCAL_SECOND,        UCAL_ZONE_OFFSET, UCAL_DST_OFFSET};
+            break;
         }
-        for (std::size_t i = 0; i < count; ++i) {
-            const auto value = fieldOf(*calendar, names[i]);
-            if (!value) {
+        std::vector<int> values;
+        for (const UCalendarDateFields field : fields) {
+            const auto fieldValue = fieldOf(*calendar, field);
+            if (!fieldValue) {
                 return std::nullopt;
             }
-            fields[i] = *value;
+            values.push_back(*fieldValue);
         }
-        // The repeated hour of a daylight-saving change is two different hours.
-        if (count > 3) {
-            const auto zone = fieldOf(*calendar, UCAL_ZONE_OFFSET);
-            const auto dst = fieldOf(*calendar, UCAL_DST_OFFSET);
-            if (!zone || !dst) {
-                return std::nullopt;
-            }
-            fields[count - 1] = fields[count - 1] * kSecondsPerDay + (*zone + *dst) / 1000;
-        }
-        return fields;
+        return values;
     };
     const auto first = key(date);
     const auto second = key(other);
     return first && second && *first == *second;
 }
 
-bool Calendar::isDateInToday(std::int64_t date) const { return isDate(date, Clock::now(), CalendarUnit::Day); }
+bool Calendar::isDateInToday(std::int64_t date) const
+{
+    return isDate(date, Clock::now(), CalendarUnit::Day);
+}
 
 bool Calendar::isDateInTomorrow(std::int64_t date) const
 {
@@ -605,12 +642,23 @@ std::optional<std::int64_t> Calendar::dateBySettingUnit(CalendarUnit unit, int v
 {
     DateComponents matching;
     switch (unit) {
-    case CalendarUnit::Day: matching.day = value; break;
-    case CalendarUnit::Weekday: matching.weekday = value; break;
-    case CalendarUnit::Hour: matching.hour = value; break;
-    case CalendarUnit::Minute: matching.minute = value; break;
-    case CalendarUnit::Second: matching.second = value; break;
-    default: return std::nullopt;
+    case CalendarUnit::Day:
+        matching.day = value;
+        break;
+    case CalendarUnit::Weekday:
+        matching.weekday = value;
+        break;
+    case CalendarUnit::Hour:
+        matching.hour = value;
+        break;
+    case CalendarUnit::Minute:
+        matching.minute = value;
+        break;
+    case CalendarUnit::Second:
+        matching.second = value;
+        break;
+    default:
+        return std::nullopt;
     }
     if (!isSearchable(matching)) {
         return std::nullopt;
@@ -624,7 +672,7 @@ std::optional<std::int64_t> Calendar::dateBySettingUnit(CalendarUnit unit, int v
 std::optional<std::int64_t> Calendar::nextDateAfter(std::int64_t date, const DateComponents& matching,
                                                     DstResolution resolution) const
 {
-    if (!isSearchable(matching)) {
+    if (!isSearchable(matching) || !icu_conversions::isValidDate(date)) {
         return std::nullopt;
     }
     auto calendar = _data->working();
@@ -689,10 +737,9 @@ std::optional<std::int64_t> Calendar::nextWeekendStartAfter(std::int64_t date) c
             start = resolve(*calendar, localTimeOn(*day, 0), DstResolution{});
         } else if (type == UCAL_WEEKEND_ONSET) {
             UErrorCode status = U_ZERO_ERROR;
-            const int onset =
-                calendar->getWeekendTransition(static_cast<UCalendarDaysOfWeek>(day->weekday), status);
+            const int onset = calendar->getWeekendTransition(static_cast<UCalendarDaysOfWeek>(day->weekday), status);
             if (U_SUCCESS(status)) {
-                start = resolve(*calendar, localTimeOn(*day, onset / 1000), DstResolution{});
+                start = resolve(*calendar, localTimeOn(*day, onset / kMillisecondsPerSecond), DstResolution{});
             }
         }
         if (start && *start > date) {

@@ -12,25 +12,26 @@ namespace platform {
 // Calendar units for arithmetic and components.
 enum class CalendarUnit { Era, Year, Month, Day, Hour, Minute, Second, WeekOfYear, Weekday, WeekdayOrdinal };
 
-// Date fields in a calendar; unset fields are nothing.
+// Date fields in a calendar; unset fields are nothing. Every field has an
+// initializer, so designated initializers may name only the fields they set.
 struct DateComponents {
-    std::optional<int> era;
-    std::optional<int> year;
-    std::optional<int> month;
-    std::optional<int> day;
-    std::optional<int> hour;
-    std::optional<int> minute;
-    std::optional<int> second;
-    std::optional<int> weekday; // 1 = Sunday
-    std::optional<int> weekOfYear;
-    std::optional<int> weekdayOrdinal; // the weekday's number within its month, 1 = the first
+    std::optional<int> era{};
+    std::optional<int> year{};
+    std::optional<int> month{};
+    std::optional<int> day{};
+    std::optional<int> hour{};
+    std::optional<int> minute{};
+    std::optional<int> second{};
+    std::optional<int> weekday{}; // 1 = Sunday
+    std::optional<int> weekOfYear{};
+    std::optional<int> weekdayOrdinal{}; // the weekday's number within its month, 1 = the first
 };
 
 // What a local time that a daylight-saving change skips becomes; the examples
 // are for 02:30 on a day whose clocks jump from 02:00 to 03:00.
 enum class SkippedTimePolicy {
-    NextTimePreservingSmallerUnits, // 03:30: moved on by the length of the gap
-    NextTime,                       // 03:00: the first time after the gap
+    NextTimePreservingSmallerUnits,     // 03:30: moved on by the length of the gap
+    NextTime,                           // 03:00: the first time after the gap
     PreviousTimePreservingSmallerUnits, // 01:30: the previous time with the same minute and second
     Strict,                             // no date
 };
@@ -61,7 +62,8 @@ public:
     // The Gregorian calendar in the system's current time zone.
     static Calendar gregorian();
 
-    // The same calendar with weeks that begin on the weekday (1 to 7).
+    // The same calendar with weeks that begin on the weekday (1 to 7; any
+    // other value leaves the calendar as it is).
     Calendar withFirstWeekday(int weekday) const;
     // The weekday that begins a week: the locale's, unless set.
     int firstWeekday() const;
@@ -84,8 +86,7 @@ public:
     // take their lowest value, the year 1970 in the Gregorian calendar), with the local times that
     // daylight-saving changes skip or repeat resolved as told. Fields out of
     // range carry over (month 13 is January of the next year).
-    std::optional<std::int64_t> dateFromComponents(const DateComponents& components,
-                                                   DstResolution resolution) const;
+    std::optional<std::int64_t> dateFromComponents(const DateComponents& components, DstResolution resolution) const;
 
     // The first moment of the date's day.
     std::optional<std::int64_t> startOfDay(std::int64_t date) const;
@@ -127,7 +128,6 @@ public:
     explicit Calendar(std::shared_ptr<const Data> data);
 
 private:
-
     std::shared_ptr<const Data> _data;
 };
 

@@ -24,11 +24,16 @@ using icu_conversions::toUnicodeString;
 icu::DateFormat::EStyle icuStyle(DateFormatterStyle style)
 {
     switch (style) {
-    case DateFormatterStyle::None: return icu::DateFormat::kNone;
-    case DateFormatterStyle::Short: return icu::DateFormat::kShort;
-    case DateFormatterStyle::Medium: return icu::DateFormat::kMedium;
-    case DateFormatterStyle::Long: return icu::DateFormat::kLong;
-    case DateFormatterStyle::Full: return icu::DateFormat::kFull;
+    case DateFormatterStyle::None:
+        return icu::DateFormat::kNone;
+    case DateFormatterStyle::Short:
+        return icu::DateFormat::kShort;
+    case DateFormatterStyle::Medium:
+        return icu::DateFormat::kMedium;
+    case DateFormatterStyle::Long:
+        return icu::DateFormat::kLong;
+    case DateFormatterStyle::Full:
+        return icu::DateFormat::kFull;
     }
     return icu::DateFormat::kNone;
 }
@@ -113,28 +118,30 @@ struct DateFormatter::State {
 
     void invalidate() { format.reset(); }
 
-    // The formatter for the current system reading; null when the pattern is not valid.
-    icu::SimpleDateFormat* current() const
+    // The formatter for the system reading; null when the pattern is not valid.
+    icu::SimpleDateFormat* current(const SystemSettings& settings) const
     {
-        const auto settings = SystemEnvironment::settings();
-        if (format && generation == settings->generation) {
+        if (format && generation == settings.generation) {
             return format.get();
         }
-        resolvedPattern = usesStyles ? patternForStyles(dateStyle, timeStyle, settings->locale) : pattern;
+        resolvedPattern = usesStyles ? patternForStyles(dateStyle, timeStyle, settings.locale) : pattern;
         UErrorCode status = U_ZERO_ERROR;
-        auto next = std::make_unique<icu::SimpleDateFormat>(toUnicodeString(resolvedPattern), settings->locale, status);
+        auto next = std::make_unique<icu::SimpleDateFormat>(toUnicodeString(resolvedPattern), settings.locale, status);
         if (U_FAILURE(status)) {
             format.reset();
             return nullptr;
         }
-        next->adoptTimeZone(settings->timeZone->clone());
+        next->adoptTimeZone(settings.timeZone->clone());
         format = std::move(next);
-        generation = settings->generation;
+        generation = settings.generation;
         return format.get();
     }
 };
 
-DateFormatter::DateFormatter() : _state(std::make_unique<State>()) {}
+DateFormatter::DateFormatter()
+    : _state(std::make_unique<State>())
+{
+}
 
 DateFormatter::~DateFormatter() = default;
 
@@ -148,8 +155,11 @@ void DateFormatter::setDateFormat(const QString& format)
 
 QString DateFormatter::dateFormat() const
 {
+    // Read before locking: the reading may announce a locale change, and an
+    // observer may use this formatter.
+    const auto settings = SystemEnvironment::settings();
     std::lock_guard lock(_state->mutex);
-    _state->current();
+    _state->current(*settings);
     return _state->resolvedPattern;
 }
 
@@ -185,8 +195,9 @@ QString DateFormatter::stringFromDate(std::int64_t date) const
     if (!udate) {
         return QString();
     }
+    const auto settings = SystemEnvironment::settings();
     std::lock_guard lock(_state->mutex);
-    icu::SimpleDateFormat* format = _state->current();
+    icu::SimpleDateFormat* format = _state->current(*settings);
     if (!format) {
         return QString();
     }
@@ -199,22 +210,25 @@ QString DateFormatter::stringFromDate(std::int64_t date) const
 
 QStringList DateFormatter::standaloneWeekdaySymbols() const
 {
+    const auto settings = SystemEnvironment::settings();
     std::lock_guard lock(_state->mutex);
-    const icu::SimpleDateFormat* format = _state->current();
+    const icu::SimpleDateFormat* format = _state->current(*settings);
     return format ? weekdays(*format->getDateFormatSymbols(), icu::DateFormatSymbols::WIDE) : QStringList();
 }
 
 QStringList DateFormatter::shortStandaloneWeekdaySymbols() const
 {
+    const auto settings = SystemEnvironment::settings();
     std::lock_guard lock(_state->mutex);
-    const icu::SimpleDateFormat* format = _state->current();
+    const icu::SimpleDateFormat* format = _state->current(*settings);
     return format ? weekdays(*format->getDateFormatSymbols(), icu::DateFormatSymbols::ABBREVIATED) : QStringList();
 }
 
 QString DateFormatter::amSymbol() const
 {
+    const auto settings = SystemEnvironment::settings();
     std::lock_guard lock(_state->mutex);
-    const icu::SimpleDateFormat* format = _state->current();
+    const icu::SimpleDateFormat* format = _state->current(*settings);
     int32_t count = 0;
     const icu::UnicodeString* symbols = format ? format->getDateFormatSymbols()->getAmPmStrings(count) : nullptr;
     return count > kAmIndex ? toQString(symbols[kAmIndex]) : QString();
@@ -222,8 +236,9 @@ QString DateFormatter::amSymbol() const
 
 QString DateFormatter::pmSymbol() const
 {
+    const auto settings = SystemEnvironment::settings();
     std::lock_guard lock(_state->mutex);
-    const icu::SimpleDateFormat* format = _state->current();
+    const icu::SimpleDateFormat* format = _state->current(*settings);
     int32_t count = 0;
     const icu::UnicodeString* symbols = format ? format->getDateFormatSymbols()->getAmPmStrings(count) : nullptr;
     return count > kPmIndex ? toQString(symbols[kPmIndex]) : QString();

@@ -15,7 +15,10 @@ namespace platform::icu_conversions {
 // millisecond count is exact in ICU's double-precision dates.
 inline constexpr std::int64_t kMaxDate = 8'640'000'000'000'000;
 
-inline bool isValidDate(std::int64_t date) { return date >= -kMaxDate && date <= kMaxDate; }
+inline bool isValidDate(std::int64_t date)
+{
+    return date >= -kMaxDate && date <= kMaxDate;
+}
 
 inline std::optional<UDate> toUDate(std::int64_t date)
 {

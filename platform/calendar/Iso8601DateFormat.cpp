@@ -22,7 +22,10 @@ struct CivilDate {
     int day = 0;
 };
 
-bool isLeapYear(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool isLeapYear(std::int64_t year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int daysInMonth(std::int64_t year, int month)
 {
@@ -103,15 +106,18 @@ std::optional<std::int64_t> offsetSeconds(const QString& text, qsizetype positio
     } else if (rest != 3) {
         return std::nullopt;
     }
-    if (!hours || !minutes || *minutes >= kMinutesPerHour || *hours * kMinutesPerHour + *minutes >
-                                                                  kMaxOffsetHours * kMinutesPerHour) {
+    if (!hours || !minutes || *minutes >= kMinutesPerHour ||
+        *hours * kMinutesPerHour + *minutes > kMaxOffsetHours * kMinutesPerHour) {
         return std::nullopt;
     }
     const std::int64_t seconds = *hours * kSecondsPerHour + *minutes * kSecondsPerMinute;
     return plus ? seconds : -seconds;
 }
 
-QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
 
 } // namespace
 
@@ -144,8 +150,7 @@ std::optional<std::int64_t> Iso8601DateFormat::parse(const QString& text)
 QString Iso8601DateFormat::format(std::int64_t date, const TimeZone& zone)
 {
     const std::int64_t offsetMinutes = zone.secondsFromGMT(date) / kSecondsPerMinute;
-    const std::int64_t localSeconds =
-        floorDivide(date, kMillisecondsPerSecond) + offsetMinutes * kSecondsPerMinute;
+    const std::int64_t localSeconds = floorDivide(date, kMillisecondsPerSecond) + offsetMinutes * kSecondsPerMinute;
     const std::int64_t days = floorDivide(localSeconds, kSecondsPerDay);
     const std::int64_t secondOfDay = localSeconds - days * kSecondsPerDay;
     const CivilDate civil = civilFromDays(days);

@@ -161,12 +161,24 @@ private:
 const QString SystemEnvironment::currentLocaleDidChangeNotification =
     QStringLiteral("platform.CurrentLocaleDidChangeNotification");
 
-QString SystemEnvironment::localeIdentifier() { return settings()->localeIdentifier; }
+QString SystemEnvironment::localeIdentifier()
+{
+    return settings()->localeIdentifier;
+}
 
-QString SystemEnvironment::timeZoneIdentifier() { return settings()->timeZoneIdentifier; }
+QString SystemEnvironment::timeZoneIdentifier()
+{
+    return settings()->timeZoneIdentifier;
+}
 
-void SystemEnvironment::refresh() { EnvironmentState::shared().settings(true); }
+void SystemEnvironment::refresh()
+{
+    EnvironmentState::shared().settings(true);
+}
 
-std::shared_ptr<const SystemSettings> SystemEnvironment::settings() { return EnvironmentState::shared().settings(false); }
+std::shared_ptr<const SystemSettings> SystemEnvironment::settings()
+{
+    return EnvironmentState::shared().settings(false);
+}
 
 } // namespace platform

@@ -16,7 +16,10 @@ constexpr int kMillisecondsPerSecond = 1000;
 
 } // namespace
 
-TimeZone::TimeZone(std::shared_ptr<const Data> data) : _data(std::move(data)) {}
+TimeZone::TimeZone(std::shared_ptr<const Data> data)
+    : _data(std::move(data))
+{
+}
 
 TimeZone TimeZone::system()
 {
@@ -24,7 +27,10 @@ TimeZone TimeZone::system()
     return TimeZone(std::make_shared<const Data>(settings->timeZone, settings->timeZoneIdentifier));
 }
 
-TimeZone TimeZone::utc() { return *named(QString::fromLatin1(kUtcIdentifier)); }
+TimeZone TimeZone::utc()
+{
+    return *named(QString::fromLatin1(kUtcIdentifier));
+}
 
 std::optional<TimeZone> TimeZone::named(const QString& identifier)
 {
@@ -37,7 +43,10 @@ std::optional<TimeZone> TimeZone::named(const QString& identifier)
     return TimeZone(std::make_shared<const Data>(std::move(zone), icu_conversions::toQString(resolved)));
 }
 
-QString TimeZone::identifier() const { return _data->identifier; }
+QString TimeZone::identifier() const
+{
+    return _data->identifier;
+}
 
 int TimeZone::secondsFromGMT(std::int64_t date) const
 {

@@ -27,7 +27,6 @@ public:
     // The ICU zone behind the value, for the classes of this layer.
     struct Data;
     explicit TimeZone(std::shared_ptr<const Data> data);
-    const Data& data() const { return *_data; }
 
 private:
     std::shared_ptr<const Data> _data;

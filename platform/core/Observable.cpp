@@ -2,16 +2,24 @@
 
 namespace platform {
 
-Observable::Observable() : _keys(std::make_shared<Keys>()) {}
+Observable::Observable() = default;
 
 Observable::~Observable() = default;
 
 Registration Observable::addObserverForKey(const QString& key, Callback callback)
 {
+    std::shared_ptr<Keys> keys;
+    {
+        std::lock_guard lock(_keysMutex);
+        if (!_keys) {
+            _keys = std::make_shared<Keys>();
+        }
+        keys = _keys;
+    }
     std::shared_ptr<Observers> observers;
     {
-        std::lock_guard lock(_keys->mutex);
-        auto& slot = _keys->observers[key];
+        std::lock_guard lock(keys->mutex);
+        auto& slot = keys->observers[key];
         if (!slot) {
             slot = Observers::make();
         }
@@ -26,11 +34,19 @@ void Observable::didChangeValueForKey(const QString& key) const { notify(key, Ch
 
 void Observable::notify(const QString& key, Change change) const
 {
+    std::shared_ptr<Keys> keys;
+    {
+        std::lock_guard lock(_keysMutex);
+        keys = _keys;
+    }
+    if (!keys) {
+        return;
+    }
     std::shared_ptr<Observers> observers;
     {
-        std::lock_guard lock(_keys->mutex);
-        auto found = _keys->observers.find(key);
-        if (found == _keys->observers.end()) {
+        std::lock_guard lock(keys->mutex);
+        auto found = keys->observers.find(key);
+        if (found == keys->observers.end()) {
             return;
         }
         observers = found->second;

@@ -40,6 +40,8 @@ private:
 
     void notify(const QString& key, Change change) const;
 
+    // Made on the first registration: most objects are never observed.
+    mutable std::mutex _keysMutex;
     std::shared_ptr<Keys> _keys;
 };
 

@@ -223,7 +223,8 @@ TEST_F(KTDatabaseTest, UpdatesAndRemovalsOfUnknownRemindersOnlyLog)
     EXPECT_TRUE(announcements.names.isEmpty());
     EXPECT_TRUE(log.contains("Trying to update an object in Core Data that doesn't exist"));
     EXPECT_TRUE(log.contains("Trying to delete an object in Core Data that doesn't exist"));
-    EXPECT_FALSE(std::any_of(log.messages().begin(), log.messages().end(),
+    const QStringList messages = log.messages();
+    EXPECT_FALSE(std::any_of(messages.begin(), messages.end(),
                              [](const QString& m) { return m.startsWith("Failed to save"); }))
         << "a missing reminder is not a failed save";
 }
@@ -257,7 +258,8 @@ TEST_F(KTDatabaseTest, AFailedSaveIsReportedAndLeavesNothingPending)
     reminder->setTitle(QStringLiteral("Doomed"));
     EXPECT_FALSE(update(reminder, true));
     EXPECT_EQ(all().front()->title(), QStringLiteral("Fine"));
-    EXPECT_TRUE(std::any_of(log.messages().begin(), log.messages().end(), [](const QString& m) {
+    const QStringList messages = log.messages();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const QString& m) {
         return m.startsWith("Failed to save NSManagedObjectContext: ") && m.contains("disk full");
     }));
     EXPECT_EQ(announcements.names, QStringList{"KTReminderObjectAddedNotification"});

@@ -1,0 +1,203 @@
+#include "platform/loginitem/LoginItem.h"
+
+#include "platform/core/Bundle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+constexpr QLatin1StringView kLoginItemsFolder("Contents/Library/LoginItems");
+constexpr QLatin1StringView kBundlePattern("*.app");
+constexpr QLatin1StringView kAutostartFolder("autostart");
+constexpr QLatin1StringView kEntryExtension(".desktop");
+constexpr QLatin1StringView kEntryGroup("[Desktop Entry]");
+constexpr QLatin1StringView kHiddenKey("Hidden");
+constexpr QLatin1StringView kEnabledKey("X-GNOME-Autostart-enabled");
+constexpr QLatin1StringView kTrue("true");
+constexpr QLatin1StringView kFalse("false");
+
+bool isPlainName(const QString& identifier)
+{
+    if (identifier.isEmpty() || identifier.startsWith(u'.') || identifier.contains(u'/')) {
+        return false;
+    }
+    return std::none_of(identifier.cbegin(), identifier.cend(),
+                        [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+// The quoting of an Exec argument: the whole argument in double quotes, with
+// the four characters that stay special inside them escaped, and "%" doubled
+// so that it is not taken for a field code.
+QString quotedArgument(const QString& argument)
+{
+    QString quoted(u'"');
+    for (const QChar c : argument) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') {
+            quoted += u'\\';
+        } else if (c == u'%') {
+            quoted += u'%';
+        }
+        quoted += c;
+    }
+    return quoted + u'"';
+}
+
+// The escapes of a string value, applied after the quoting of Exec.
+QString escapedValue(const QString& value)
+{
+    QString escaped;
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case u'\\':
+            escaped += QLatin1StringView("\\\\");
+            break;
+        case u'\n':
+            escaped += QLatin1StringView("\\n");
+            break;
+        case u'\t':
+            escaped += QLatin1StringView("\\t");
+            break;
+        case u'\r':
+            escaped += QLatin1StringView("\\r");
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// Arguments are filled in one pass, so a "%" in a path is never read as a
+// placeholder.
+QString entryText(const QString& name, const QString& executable)
+{
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=%1\n"
+                          "Exec=%2\n"
+                          "X-GNOME-Autostart-enabled=true\n"
+                          "NoDisplay=true\n")
+        .arg(escapedValue(name), escapedValue(quotedArgument(executable)));
+}
+
+bool writeEntry(const QString& path, const QByteArray& contents)
+{
+    if (!QDir().mkpath(QFileInfo(path).path())) {
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    return file.write(contents) == contents.size() && file.commit();
+}
+
+bool removeEntry(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        return true;
+    }
+    return QFile::remove(path);
+}
+
+// Whether the file is an entry that its desktop group does not switch off,
+// read the way the session's autostart reads it.
+bool isSwitchedOn(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return false;
+    }
+    bool inEntryGroup = false;
+    bool sawEntryGroup = false;
+    bool switchedOn = true;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(u'[')) {
+            inEntryGroup = line == kEntryGroup;
+            sawEntryGroup = sawEntryGroup || inEntryGroup;
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (!inEntryGroup || equals < 0) {
+            continue;
+        }
+        const QString key = line.left(equals).trimmed();
+        const QString value = line.mid(equals + 1).trimmed();
+        if ((key == kHiddenKey && value == kTrue) || (key == kEnabledKey && value == kFalse)) {
+            switchedOn = false;
+        }
+    }
+    return sawEntryGroup && switchedOn;
+}
+
+} // namespace
+
+bool LoginItem::setEnabled(const QString& identifier, bool enabled)
+{
+    const std::optional<QString> path = entryPath(identifier);
+    if (!path) {
+        return false;
+    }
+    if (!enabled) {
+        return removeEntry(*path);
+    }
+    const std::optional<QString> executable = helperExecutable(identifier);
+    if (!executable) {
+        return false;
+    }
+    return writeEntry(*path, entryText(QFileInfo(*executable).fileName(), *executable).toUtf8());
+}
+
+bool LoginItem::isEnabled(const QString& identifier)
+{
+    const std::optional<QString> path = entryPath(identifier);
+    return path && isSwitchedOn(*path);
+}
+
+std::optional<QString> LoginItem::helperExecutable(const QString& identifier)
+{
+    if (identifier.isEmpty()) {
+        return std::nullopt;
+    }
+    const QDir loginItems(QDir(Bundle::main().bundlePath()).filePath(kLoginItemsFolder));
+    const QStringList helpers = loginItems.entryList({kBundlePattern}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& helper : helpers) {
+        const Bundle bundle(loginItems.filePath(helper));
+        if (bundle.bundleIdentifier() != identifier) {
+            continue;
+        }
+        const std::optional<QString> executable = bundle.executablePath();
+        if (!executable) {
+            continue;
+        }
+        const QFileInfo info(*executable);
+        if (info.isFile() && info.isExecutable()) {
+            return info.absoluteFilePath();
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> LoginItem::entryPath(const QString& identifier)
+{
+    if (!isPlainName(identifier)) {
+        return std::nullopt;
+    }
+    const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (configHome.isEmpty()) {
+        return std::nullopt;
+    }
+    return QDir(configHome).filePath(kAutostartFolder + u'/' + identifier + kEntryExtension);
+}
+
+} // namespace platform
