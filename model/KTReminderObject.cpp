@@ -4,6 +4,7 @@
 #include "model/KTReminderKeys.h"
 
 #include "platform/calendar/Calendar.h"
+#include "platform/calendar/DateFormatter.h"
 
 #include <limits>
 #include <map>
@@ -595,6 +596,32 @@ bool KTReminderObject::isValidForCompletionUndo() const
 bool KTReminderObject::isValidForSnoozeUndo() const
 {
     return onGetIsSnoozed();
+}
+
+namespace {
+
+QString formatted(const std::optional<KTDate>& date, platform::DateFormatterStyle dateStyle,
+                  platform::DateFormatterStyle timeStyle)
+{
+    if (!date) {
+        return {};
+    }
+    platform::DateFormatter formatter;
+    formatter.setDateStyle(dateStyle);
+    formatter.setTimeStyle(timeStyle);
+    return formatter.stringFromDate(date->milliseconds());
+}
+
+} // namespace
+
+QString KTReminderObject::dateStringFromCompletionDate() const
+{
+    return formatted(completed_date(), platform::DateFormatterStyle::Medium, platform::DateFormatterStyle::None);
+}
+
+QString KTReminderObject::dateStringFromStartDate() const
+{
+    return formatted(start_date(), platform::DateFormatterStyle::Medium, platform::DateFormatterStyle::Short);
 }
 
 void KTReminderObject::reset()

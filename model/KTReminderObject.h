@@ -130,6 +130,11 @@ public:
     bool isValidForCompletion() const;
     bool isValidForCompletionUndo() const;
     bool isValidForSnoozeUndo() const;
+    // The completion date in the current locale's medium date style, no time;
+    // "" when not completed.
+    QString dateStringFromCompletionDate() const;
+    // The start date in medium date and short time style; "" without one.
+    QString dateStringFromStartDate() const;
 
     // Clears the schedule and the place; text, identity, rank, sync and
     // share fields stay.

@@ -187,6 +187,14 @@ TEST_F(KTReminderObjectTest, ChecksForPlacesRepeatsAndUndo)
     }
 }
 
+TEST_F(KTReminderObjectTest, DateStringsFollowTheLocale)
+{
+    const auto record = ReminderBuilder().startingAt(at(14, 30)).completedAt(at(16, 45)).build();
+    EXPECT_EQ(record->dateStringFromCompletionDate(), QStringLiteral("Mar 10, 2026"));
+    EXPECT_EQ(record->dateStringFromStartDate(), QStringLiteral("Mar 10, 2026, 2:30\u202FPM"));
+    EXPECT_EQ(KTReminderObject::make()->dateStringFromCompletionDate(), QString());
+}
+
 TEST_F(KTReminderObjectTest, ACopyHasTheValuesButDoesNotFollowTheStore)
 {
     const auto source = KTReminderObject::makeFollowingStore([] {
