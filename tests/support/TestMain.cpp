@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#ifdef TARN_TEST_GUI
+#include <QApplication>
+#endif
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -43,6 +46,10 @@ int main(int argc, char** argv)
     useDirectory(root, "XDG_STATE_HOME", "state");
     useDirectory(root, "HOME", "home");
 
+#ifdef TARN_TEST_GUI
+    QApplication application(argc, argv);
+#else
     QCoreApplication application(argc, argv);
+#endif
     return RUN_ALL_TESTS();
 }
