@@ -1,0 +1,18 @@
+#pragma once
+
+#include "service/KTCloudKitManaging.h"
+
+// The iCloud side of a process without an iCloud account: every operation
+// fails at once without an error, as the sync does when it has no access.
+class KTNoAccountCloudKitManager final : public KTCloudKitManaging {
+public:
+    void saveReminderToCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
+                                KTCloudKitSuccess success, KTCloudKitFailure error) override;
+    void updateReminderOnCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
+                                  KTCloudKitSuccess success, KTCloudKitFailure error) override;
+    void deleteReminderOnCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
+                                  KTCloudKitSuccess success, KTCloudKitFailure error) override;
+    void bulkUpdateRemindersOnCloudKit(const std::vector<std::shared_ptr<KTReminderObject>>& reminders,
+                                       bool shouldRetry, bool shouldDelete, bool shouldUpdatePersistenceStatus,
+                                       KTCloudKitBulkCompletion completion, KTCloudKitFailure error) override;
+};

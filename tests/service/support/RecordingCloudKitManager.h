@@ -1,0 +1,42 @@
+#pragma once
+
+#include "service/KTCloudKitManaging.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <mutex>
+
+namespace tests {
+
+// The iCloud side for service tests: records every call ("save <title>",
+// "update <title>", "delete <title>", "bulk <titles>" or "bulk-delete <titles>")
+// and answers with success or failure as told, on a thread of its own like
+// the real sync's queues.
+class RecordingCloudKitManager final : public KTCloudKitManaging {
+public:
+    void setFails(bool fails);
+    QStringList calls() const;
+    // Waits until the given number of calls has been answered.
+    bool waitForAnswers(int count) const;
+
+    void saveReminderToCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
+                                KTCloudKitSuccess success, KTCloudKitFailure error) override;
+    void updateReminderOnCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
+                                  KTCloudKitSuccess success, KTCloudKitFailure error) override;
+    void deleteReminderOnCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
+                                  KTCloudKitSuccess success, KTCloudKitFailure error) override;
+    void bulkUpdateRemindersOnCloudKit(const std::vector<std::shared_ptr<KTReminderObject>>& reminders,
+                                       bool shouldRetry, bool shouldDelete, bool shouldUpdatePersistenceStatus,
+                                       KTCloudKitBulkCompletion completion, KTCloudKitFailure error) override;
+
+private:
+    void answer(const QString& call, KTCloudKitSuccess success, KTCloudKitFailure error);
+
+    mutable std::mutex _mutex;
+    QStringList _calls;
+    bool _fails = false;
+    int _answered = 0;
+};
+
+} // namespace tests
