@@ -1,0 +1,338 @@
+#include "platform/notifications/UserNotificationCenter.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/SerialQueue.h"
+#include "platform/notifications/ScheduledNotificationFile.h"
+
+#include <QTimer>
+#include <QUuid>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <set>
+
+namespace platform::notifications {
+
+namespace {
+
+// The longest the due-check sleeps: the monotonic timer does not count a
+// suspend, and the wall clock may be set back or forth at any moment.
+constexpr std::int64_t kRecheckIntervalMilliseconds = 5000;
+
+// Notifications without a date are due at once and so sort first.
+std::int64_t dueKey(const UserNotification& notification)
+{
+    return notification.deliveryDate().value_or(std::numeric_limits<std::int64_t>::min());
+}
+
+UserNotification withIdentifier(UserNotification notification)
+{
+    if (notification.identifier().isEmpty()) {
+        notification.setIdentifier(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    }
+    return notification;
+}
+
+void eraseIdentifier(std::vector<UserNotification>& list, const QString& identifier)
+{
+    std::erase_if(list, [&](const UserNotification& candidate) { return candidate.identifier() == identifier; });
+}
+
+std::mutex& defaultCenterMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<UserNotificationCenter>& defaultCenter()
+{
+    static std::shared_ptr<UserNotificationCenter> center;
+    return center;
+}
+
+} // namespace
+
+UserNotificationCenter::UserNotificationCenter(std::unique_ptr<Backend> backend,
+                                               const std::optional<QString>& storageDirectory)
+    : _file(storageDirectory ? std::make_unique<ScheduledNotificationFile>(*storageDirectory) : nullptr)
+    , _backend(std::move(backend))
+    , _timer(std::make_unique<QTimer>())
+    , _alive(std::make_shared<bool>(true))
+    , _queue(std::make_unique<dispatch::SerialQueue>())
+{
+    _timer->setSingleShot(true);
+    _timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(_timer.get(), &QTimer::timeout, [this] { checkDue(); });
+    if (_backend) {
+        _backend->setHandlers(
+            [this](const QString& identifier, UserNotification::ActivationType type) {
+                _queue->async([this, identifier, type] { activateOnQueue(identifier, type); });
+            },
+            [this](const QString& identifier) { _queue->async([this, identifier] { dismissOnQueue(identifier); }); });
+    }
+    _queue->sync([this] {
+        if (_file) {
+            replaceScheduled(_file->read());
+        }
+        rearm();
+    });
+}
+
+UserNotificationCenter::~UserNotificationCenter()
+{
+    if (_backend) {
+        _backend->setHandlers({}, {});
+    }
+    _queue.reset();
+}
+
+std::shared_ptr<UserNotificationCenter> UserNotificationCenter::defaultUserNotificationCenter()
+{
+    std::lock_guard lock(defaultCenterMutex());
+    return defaultCenter();
+}
+
+void UserNotificationCenter::setDefaultUserNotificationCenter(std::shared_ptr<UserNotificationCenter> center)
+{
+    // Declared first, so the centre replaced ends after the lock is released.
+    std::shared_ptr<UserNotificationCenter> previous;
+    std::lock_guard lock(defaultCenterMutex());
+    previous = std::exchange(defaultCenter(), std::move(center));
+}
+
+void UserNotificationCenter::setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate)
+{
+    std::lock_guard lock(_delegateMutex);
+    _delegate = std::move(delegate);
+}
+
+std::shared_ptr<UserNotificationCenterDelegate> UserNotificationCenter::delegate() const
+{
+    std::lock_guard lock(_delegateMutex);
+    return _delegate.lock();
+}
+
+void UserNotificationCenter::scheduleNotification(const UserNotification& notification)
+{
+    const UserNotification scheduled = withIdentifier(notification);
+    _queue->sync([&] {
+        eraseIdentifier(_lists.scheduled, scheduled.identifier());
+        const auto position = std::upper_bound(
+            _lists.scheduled.begin(), _lists.scheduled.end(), dueKey(scheduled),
+            [](std::int64_t key, const UserNotification& candidate) { return key < dueKey(candidate); });
+        _lists.scheduled.insert(position, scheduled);
+        scheduledDidChange();
+    });
+}
+
+void UserNotificationCenter::removeScheduledNotification(const UserNotification& notification)
+{
+    _queue->sync([&] {
+        const std::size_t before = _lists.scheduled.size();
+        eraseIdentifier(_lists.scheduled, notification.identifier());
+        if (_lists.scheduled.size() != before) {
+            scheduledDidChange();
+        }
+    });
+}
+
+std::vector<UserNotification> UserNotificationCenter::scheduledNotifications() const
+{
+    std::vector<UserNotification> scheduled;
+    _queue->sync([&] { scheduled = _lists.scheduled; });
+    return scheduled;
+}
+
+void UserNotificationCenter::setScheduledNotifications(std::vector<UserNotification> notifications)
+{
+    for (UserNotification& notification : notifications) {
+        notification = withIdentifier(std::move(notification));
+    }
+    _queue->sync([&] {
+        replaceScheduled(std::move(notifications));
+        scheduledDidChange();
+    });
+}
+
+void UserNotificationCenter::deliverNotification(const UserNotification& notification)
+{
+    const UserNotification delivered = withIdentifier(notification);
+    _queue->sync([&] { deliverOnQueue({delivered}); });
+}
+
+std::vector<UserNotification> UserNotificationCenter::deliveredNotifications() const
+{
+    std::vector<UserNotification> delivered;
+    _queue->sync([&] { delivered = _lists.delivered; });
+    return delivered;
+}
+
+void UserNotificationCenter::removeDeliveredNotification(const UserNotification& notification)
+{
+    const QString identifier = notification.identifier();
+    _queue->sync([&] {
+        const std::size_t before = _lists.delivered.size();
+        eraseIdentifier(_lists.delivered, identifier);
+        if (_lists.delivered.size() != before) {
+            onMain([this, identifier] {
+                if (_backend) {
+                    _backend->withdraw(identifier);
+                }
+            });
+        }
+    });
+}
+
+void UserNotificationCenter::removeAllDeliveredNotifications()
+{
+    _queue->sync([&] {
+        std::vector<QString> identifiers;
+        identifiers.reserve(_lists.delivered.size());
+        for (const UserNotification& notification : _lists.delivered) {
+            identifiers.push_back(notification.identifier());
+        }
+        _lists.delivered.clear();
+        onMain([this, identifiers] {
+            if (_backend) {
+                for (const QString& identifier : identifiers) {
+                    _backend->withdraw(identifier);
+                }
+            }
+        });
+    });
+}
+
+void UserNotificationCenter::checkDue()
+{
+    _queue->sync([this] { collectDue(); });
+}
+
+void UserNotificationCenter::replaceScheduled(std::vector<UserNotification> notifications)
+{
+    // The last of one identifier wins, in the place of the last.
+    std::vector<UserNotification> unique;
+    unique.reserve(notifications.size());
+    std::set<QString> seen;
+    for (auto notification = notifications.rbegin(); notification != notifications.rend(); ++notification) {
+        if (seen.insert(notification->identifier()).second) {
+            unique.push_back(std::move(*notification));
+        }
+    }
+    std::reverse(unique.begin(), unique.end());
+    std::stable_sort(unique.begin(), unique.end(),
+                     [](const UserNotification& a, const UserNotification& b) { return dueKey(a) < dueKey(b); });
+    _lists.scheduled = std::move(unique);
+}
+
+void UserNotificationCenter::scheduledDidChange()
+{
+    if (_file) {
+        _file->write(_lists.scheduled);
+    }
+    rearm();
+}
+
+void UserNotificationCenter::rearm()
+{
+    std::optional<std::int64_t> next;
+    if (!_lists.scheduled.empty()) {
+        next = dueKey(_lists.scheduled.front());
+    }
+    onMain([this, next] { armTimer(next); });
+}
+
+void UserNotificationCenter::deliverOnQueue(std::vector<UserNotification> notifications)
+{
+    for (const UserNotification& notification : notifications) {
+        if (!notification.isRemote()) {
+            eraseIdentifier(_lists.delivered, notification.identifier());
+            _lists.delivered.push_back(notification);
+        }
+    }
+    onMain([this, notifications = std::move(notifications)] { present(notifications); });
+}
+
+void UserNotificationCenter::collectDue()
+{
+    const std::int64_t now = Clock::now();
+    const auto firstLater = std::find_if(_lists.scheduled.begin(), _lists.scheduled.end(),
+                                         [now](const UserNotification& candidate) { return dueKey(candidate) > now; });
+    std::vector<UserNotification> due(std::make_move_iterator(_lists.scheduled.begin()),
+                                      std::make_move_iterator(firstLater));
+    _lists.scheduled.erase(_lists.scheduled.begin(), firstLater);
+    if (!due.empty()) {
+        // Saved before delivery, so that a crash afterwards never delivers twice.
+        scheduledDidChange();
+        deliverOnQueue(std::move(due));
+    } else {
+        rearm();
+    }
+}
+
+void UserNotificationCenter::activateOnQueue(const QString& identifier, UserNotification::ActivationType type)
+{
+    const auto found =
+        std::find_if(_lists.delivered.begin(), _lists.delivered.end(),
+                     [&](const UserNotification& candidate) { return candidate.identifier() == identifier; });
+    if (found == _lists.delivered.end()) {
+        return;
+    }
+    UserNotification activated = *found;
+    activated.setActivationType(type);
+    onMain([this, activated] {
+        if (const std::shared_ptr<UserNotificationCenterDelegate> current = delegate()) {
+            current->didActivateNotification(*this, activated);
+        }
+    });
+}
+
+void UserNotificationCenter::dismissOnQueue(const QString& identifier)
+{
+    eraseIdentifier(_lists.delivered, identifier);
+}
+
+void UserNotificationCenter::onMain(std::function<void()> block)
+{
+    dispatch::mainAsync([alive = std::weak_ptr<bool>(_alive), block = std::move(block)] {
+        // The centre is destroyed on the main thread only, so it cannot go
+        // away while this runs.
+        if (alive.lock()) {
+            block();
+        }
+    });
+}
+
+void UserNotificationCenter::present(const std::vector<UserNotification>& notifications)
+{
+    for (const UserNotification& notification : notifications) {
+        const std::shared_ptr<UserNotificationCenterDelegate> current = delegate();
+        const bool shouldPresent =
+            !notification.isRemote() && (!current || current->shouldPresentNotification(*this, notification));
+        if (shouldPresent && _backend) {
+            _backend->show(notification);
+        }
+        if (current) {
+            current->didDeliverNotification(*this, notification);
+        }
+    }
+}
+
+void UserNotificationCenter::armTimer(std::optional<std::int64_t> nextDueDate)
+{
+    if (!nextDueDate) {
+        _timer->stop();
+        return;
+    }
+    const std::int64_t now = Clock::now();
+    std::int64_t wait = 0;
+    if (*nextDueDate > now) {
+        // Unsigned, so that dates at the ends of the range cannot overflow.
+        const std::uint64_t untilDue = static_cast<std::uint64_t>(*nextDueDate) - static_cast<std::uint64_t>(now);
+        wait = static_cast<std::int64_t>(std::min<std::uint64_t>(untilDue, kRecheckIntervalMilliseconds));
+    }
+    _timer->start(std::chrono::milliseconds(wait));
+}
+
+} // namespace platform::notifications

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "platform/notifications/Backend.h"
+#include "platform/notifications/UserNotification.h"
+#include "platform/notifications/UserNotificationCenterDelegate.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class QTimer;
+
+namespace platform::dispatch {
+class SerialQueue;
+}
+
+namespace platform::notifications {
+
+class ScheduledNotificationFile;
+
+// The user-notification centre: notifications scheduled for a wall-clock
+// time, delivered when that time comes, and listed as delivered until
+// removed or dismissed by the user.
+//
+// Every member may be called from any thread. Both lists belong to one
+// internal serial queue; each call runs there and returns once the change
+// is made (and, for the scheduled list, saved). The delegate is called on
+// the main thread, after the change it reports.
+//
+// Scheduled notifications are kept in order of delivery date (those without
+// one first, equal dates in the order scheduled) and are due once
+// platform::Clock::now() reaches their date. A timer on the main thread
+// checks at each due date and at least every few seconds besides, so a
+// suspend or a change of the clock delays no delivery by more than that.
+class UserNotificationCenter {
+public:
+    // Keeps the scheduled list in a file of the storage directory (the
+    // application passes its app-group container), or only in memory
+    // without one, and puts delivered notifications on screen through the
+    // backend, or nowhere without one. The list read from the file is first
+    // checked on a later turn of the main event loop, so a delegate set
+    // before the loop runs on hears of notifications that fell due while the
+    // program was not running. Create and destroy the centre on the main
+    // thread.
+    UserNotificationCenter(std::unique_ptr<Backend> backend, const std::optional<QString>& storageDirectory);
+    ~UserNotificationCenter();
+    UserNotificationCenter(const UserNotificationCenter&) = delete;
+    UserNotificationCenter& operator=(const UserNotificationCenter&) = delete;
+
+    // The centre the application installed, or null.
+    static std::shared_ptr<UserNotificationCenter> defaultUserNotificationCenter();
+    // Installs the process's centre; null removes it. The application
+    // removes it before its event loop ends.
+    static void setDefaultUserNotificationCenter(std::shared_ptr<UserNotificationCenter> center);
+
+    // Not owned: the centre forgets a delegate that is destroyed.
+    void setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate);
+    std::shared_ptr<UserNotificationCenterDelegate> delegate() const;
+
+    // Adds the notification to the scheduled list, in place of a scheduled
+    // one with the same identifier. A date that has passed delivers it at
+    // the next check, on a later turn of the main event loop.
+    void scheduleNotification(const UserNotification& notification);
+    // Removes the scheduled notification with the notification's identifier.
+    void removeScheduledNotification(const UserNotification& notification);
+    std::vector<UserNotification> scheduledNotifications() const;
+    // Replaces the whole scheduled list; of several with one identifier the
+    // last is kept.
+    void setScheduledNotifications(std::vector<UserNotification> notifications);
+
+    // Delivers the notification now, whatever its date, in place of a
+    // delivered one with the same identifier.
+    void deliverNotification(const UserNotification& notification);
+    // Oldest delivery first.
+    std::vector<UserNotification> deliveredNotifications() const;
+    // Removes the delivered notification with the notification's identifier
+    // from the list and from the screen.
+    void removeDeliveredNotification(const UserNotification& notification);
+    void removeAllDeliveredNotifications();
+
+    // Delivers every scheduled notification that is due by now; the timer
+    // calls it, and tests that move a manual clock may call it at once.
+    void checkDue();
+
+private:
+    struct Lists {
+        std::vector<UserNotification> scheduled;
+        std::vector<UserNotification> delivered;
+    };
+
+    // On the queue.
+    void replaceScheduled(std::vector<UserNotification> notifications);
+    void scheduledDidChange();
+    void rearm();
+    void deliverOnQueue(std::vector<UserNotification> notifications);
+    void collectDue();
+    void activateOnQueue(const QString& identifier, UserNotification::ActivationType type);
+    void dismissOnQueue(const QString& identifier);
+
+    // On the main thread.
+    void onMain(std::function<void()> block);
+    void present(const std::vector<UserNotification>& notifications);
+    void armTimer(std::optional<std::int64_t> nextDueDate);
+
+    Lists _lists;
+    std::unique_ptr<ScheduledNotificationFile> _file;
+    std::unique_ptr<Backend> _backend;
+    std::unique_ptr<QTimer> _timer;
+
+    mutable std::mutex _delegateMutex;
+    std::weak_ptr<UserNotificationCenterDelegate> _delegate;
+
+    // Blocks queued for the main thread run only while this lives, that is,
+    // while the centre does.
+    std::shared_ptr<bool> _alive;
+    // Destroyed first, so that what is still queued finds the rest in place.
+    std::unique_ptr<dispatch::SerialQueue> _queue;
+};
+
+} // namespace platform::notifications
