@@ -54,8 +54,8 @@ public:
     // series advanced from the first occurrence after now; empty for a type
     // without a calendar unit.
     static std::vector<KTDate> advanceDate(KTDate date, std::uint64_t type, std::uint64_t interval,
-                                           std::int64_t dayOrdinal, KTAdvancementOption option,
-                                           KTDate minimumDate, KTDate maximumDate);
+                                           std::int64_t dayOrdinal, KTAdvancementOption option, KTDate minimumDate,
+                                           KTDate maximumDate);
 
     // The weekday ordinal of the date in the current calendar (0 when the
     // date lies outside the calendar's range).

@@ -1,0 +1,153 @@
+#include "tests/service/support/ServiceFixture.h"
+
+#include "platform/strings/Localized.h"
+
+#include "tests/service/support/ApplicationBundleScope.h"
+
+using platform::notifications::UserNotification;
+using tests::ReminderBuilder;
+
+namespace {
+
+// Now is Tuesday 10 March 2026, 10:00 in Europe/Berlin.
+class KTReminderManagerNotificationsTest : public tests::ServiceFixture {
+protected:
+    std::vector<std::int64_t> scheduledDates()
+    {
+        manager->waitForNotificationQueue();
+        std::vector<std::int64_t> dates;
+        for (const UserNotification& notification : center->scheduledNotifications()) {
+            dates.push_back(notification.deliveryDate().value_or(-1));
+        }
+        return dates;
+    }
+
+    std::shared_ptr<KTReminderObject> store(const std::shared_ptr<KTReminderObject>& reminder)
+    {
+        manager->saveReminder(reminder, false);
+        settle();
+        return reminder;
+    }
+
+    tests::ApplicationBundleScope bundle;
+};
+
+using Dates = std::vector<std::int64_t>;
+
+} // namespace
+
+TEST_F(KTReminderManagerNotificationsTest, EachReminderGetsItsAlertsNagsAndComingWeek)
+{
+    const std::int64_t tomorrow0900 = kNow + kDay - kHour;
+    struct Case {
+        const char* name;
+        ReminderBuilder builder;
+        std::function<void(KTReminderObject&)> adjust;
+        Dates expected;
+    };
+    Case cases[] = {
+        {"plain", ReminderBuilder().startingAt(at(kHour)).firingAt(at(kHour)), nullptr, {kNow + kHour}},
+        {"nagging", ReminderBuilder().startingAt(at(kHour)).firingAt(at(kHour)),
+         [](KTReminderObject& r) { r.setNaggingNotifications(true); },
+         {kNow + kHour, kNow + kHour + 10 * kMinute, kNow + kHour + 20 * kMinute, kNow + kHour + 30 * kMinute}},
+        {"daily", ReminderBuilder().startingAt(KTDate(tomorrow0900)).firingAt(KTDate(tomorrow0900)).repeating(1),
+         nullptr,
+         {tomorrow0900, tomorrow0900 + kDay, tomorrow0900 + 2 * kDay, tomorrow0900 + 3 * kDay, tomorrow0900 + 4 * kDay,
+          tomorrow0900 + 5 * kDay, tomorrow0900 + 6 * kDay}},
+        {"suppressed", ReminderBuilder().startingAt(at(kHour)).firingAt(at(kHour)),
+         [](KTReminderObject& r) { r.setShouldSuppressNotifications(true); }, {}},
+        {"place", ReminderBuilder().startingAt(at(kHour)).firingAt(at(kHour)).at(52.5, 13.4), nullptr, {}},
+        {"completed", ReminderBuilder().startingAt(at(kHour)).firingAt(at(kHour)).completedAt(at(-kHour)), nullptr, {}},
+        {"undated", ReminderBuilder().firingAt(at(kHour)), nullptr, {}},
+        {"past alert", ReminderBuilder().startingAt(at(-kHour)).firingAt(at(-kHour)), nullptr, {}},
+    };
+    for (Case& c : cases) {
+        center->setScheduledNotifications({});
+        const auto reminder = c.builder.titled(c.name).build();
+        if (c.adjust) {
+            c.adjust(*reminder);
+        }
+        store(reminder);
+        EXPECT_EQ(scheduledDates(), c.expected) << c.name;
+        manager->deleteReminder(reminder, false);
+        settle();
+    }
+}
+
+TEST_F(KTReminderManagerNotificationsTest, ANotificationCarriesItsReminder)
+{
+    const auto reminder =
+        store(ReminderBuilder().titled("Dentist").startingAt(at(kHour)).firingAt(at(kHour - 15 * kMinute)).build());
+    reminder->setEarlyReminderType(KTEarlyReminderTypeMinutes);
+    reminder->setEarlyReminderInterval(15);
+    manager->updateReminder(reminder, true, false);
+    settle();
+    const auto scheduled = center->scheduledNotifications();
+    ASSERT_EQ(scheduled.size(), 1u);
+    const UserNotification& notification = scheduled.front();
+    EXPECT_EQ(notification.identifier(), *reminder->reminderID() + "+2026-03-10 09:45:00 +0000");
+    EXPECT_EQ(notification.userInfoValue(KTNotificationReminderIDKey), reminder->reminderID());
+    EXPECT_EQ(notification.title(), QStringLiteral("Dentist"));
+    EXPECT_TRUE(notification.hasActionButton());
+    EXPECT_EQ(notification.actionButtonTitle(), platform::Localized(QStringLiteral("Snooze_Action")));
+    EXPECT_NE(notification.actionButtonTitle(), QStringLiteral("Snooze_Action")) << "the key has an English text";
+    EXPECT_FALSE(notification.subtitle().isEmpty());
+}
+
+TEST_F(KTReminderManagerNotificationsTest, CompletingOrDeletingRemovesPendingNotifications)
+{
+    const auto first = store(ReminderBuilder().titled("First").startingAt(at(kHour)).firingAt(at(kHour)).build());
+    const auto second =
+        store(ReminderBuilder().titled("Second").startingAt(at(2 * kHour)).firingAt(at(2 * kHour)).build());
+    EXPECT_EQ(scheduledDates(), (Dates{kNow + kHour, kNow + 2 * kHour}));
+    manager->completeReminder(first, nullptr);
+    settle();
+    EXPECT_EQ(scheduledDates(), (Dates{kNow + 2 * kHour}));
+    manager->deleteReminder(second, false);
+    settle();
+    EXPECT_EQ(scheduledDates(), Dates{});
+}
+
+TEST_F(KTReminderManagerNotificationsTest, TheRebuildKeepsARepeatingReminderWhoseAlertPassed)
+{
+    const std::int64_t today0900 = kNow - kHour;
+    store(ReminderBuilder()
+              .titled("Vitamins")
+              .startingAt(KTDate(today0900 - kDay))
+              .dueAt(KTDate(today0900))
+              .firingAt(KTDate(today0900))
+              .repeating(KTRepeatTypeDaily)
+              .build());
+    center->setScheduledNotifications({});
+    std::atomic<bool> done{false};
+    manager->updateLocalNotificationsIfNecessaryWithCompletion([&] { done = true; });
+    ASSERT_TRUE(tests::runUntil([&] { return done.load(); }));
+    Dates expected;
+    for (int day = 1; day <= 7; ++day) {
+        expected.push_back(today0900 + day * kDay);
+    }
+    EXPECT_EQ(scheduledDates(), expected);
+}
+
+TEST_F(KTReminderManagerNotificationsTest, HousekeepingDropsStaleAndOutdatedNotifications)
+{
+    const auto kept = store(ReminderBuilder().titled("Kept").startingAt(at(kHour)).firingAt(at(kHour)).build());
+    UserNotification orphan;
+    orphan.setIdentifier(QStringLiteral("gone+1"));
+    orphan.setDeliveryDate(kNow + 3 * kHour);
+    orphan.setUserInfo({{KTNotificationReminderIDKey, QStringLiteral("gone")}});
+    center->scheduleNotification(orphan);
+    manager->removeStaleLocalNotifications();
+    EXPECT_EQ(scheduledDates(), Dates{kNow + kHour});
+
+    // Delivered at 11:00; snoozed afterwards to 13:00, so the delivered alert is outdated.
+    clock.clock().setNow(kNow + kHour);
+    center->checkDue();
+    ASSERT_TRUE(tests::runUntil([&] { return center->deliveredNotifications().size() == 1; }));
+    manager->clearDeliveredNotifications();
+    EXPECT_EQ(center->deliveredNotifications().size(), 1u) << "still due at that very alert time";
+    manager->snoozeReminder(kept, at(3 * kHour));
+    settle();
+    manager->clearDeliveredNotifications();
+    EXPECT_TRUE(center->deliveredNotifications().empty());
+}
