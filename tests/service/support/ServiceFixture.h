@@ -34,8 +34,7 @@ protected:
                                                 qEnvironmentVariable("TARN_TEST_RESOURCES") +
                                                     QStringLiteral("/Quenlow.momd")))
         , cloud(std::make_shared<RecordingCloudKitManager>())
-        , center(std::make_shared<platform::notifications::UserNotificationCenter>(
-              std::make_unique<platform::notifications::RecordingBackend>(), std::nullopt))
+        , center(makeCenter(backend))
         , manager(std::make_unique<KTReminderManager>(*database, cloud, center))
     {
         KTSettingsObject::sharedSettings().setShouldUseCloudKit(false);
@@ -48,6 +47,14 @@ protected:
     }
 
     static KTDate at(std::int64_t offset) { return KTDate(kNow + offset); }
+
+    static std::shared_ptr<platform::notifications::UserNotificationCenter> makeCenter(
+        platform::notifications::RecordingBackend*& backend)
+    {
+        auto recording = std::make_unique<platform::notifications::RecordingBackend>();
+        backend = recording.get();
+        return std::make_shared<platform::notifications::UserNotificationCenter>(std::move(recording), std::nullopt);
+    }
 
     void setICloud(bool on) { KTSettingsObject::sharedSettings().setShouldUseCloudKit(on); }
 
@@ -87,6 +94,8 @@ protected:
     QTemporaryDir directory;
     std::unique_ptr<KTDatabase> database;
     std::shared_ptr<RecordingCloudKitManager> cloud;
+    // Owned by the centre.
+    platform::notifications::RecordingBackend* backend = nullptr;
     std::shared_ptr<platform::notifications::UserNotificationCenter> center;
     std::unique_ptr<KTReminderManager> manager;
 };
