@@ -1,6 +1,8 @@
 #include "platform/core/Dispatch.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
@@ -10,21 +12,42 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 namespace platform::dispatch {
 
 namespace {
 
 constexpr std::chrono::milliseconds::rep kLongestTimerMilliseconds = std::numeric_limits<int>::max();
 
-// The main queue keeps its blocks under a standard mutex and only wakes the
-// event loop through Qt, so that hand-offs between threads are visible to the
-// thread sanitizer, which cannot see inside Qt's own locking.
+// The main queue keeps its blocks under a standard mutex and wakes the event
+// loop through an eventfd that a socket notifier on the main thread watches.
+// No object crosses threads inside Qt, whose own locking the thread
+// sanitizer cannot see.
 class MainQueue {
 public:
+    // Never destroyed: blocks may still be submitted during static destruction.
     static MainQueue& shared()
     {
-        static MainQueue queue;
-        return queue;
+        static MainQueue* queue = new MainQueue();
+        return *queue;
+    }
+
+    // On the main thread, once the application object exists.
+    void attachToApplication()
+    {
+        if (_notifier || _eventFd < 0) {
+            return;
+        }
+        _notifier = new QSocketNotifier(_eventFd, QSocketNotifier::Read, QCoreApplication::instance());
+        QObject::connect(_notifier, &QSocketNotifier::activated, [this] {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto bytes = ::read(_eventFd, &count, sizeof count);
+            drain();
+        });
+        // Blocks submitted before the application existed are run now.
+        wakeUp();
     }
 
     void submit(Block block)
@@ -37,11 +60,19 @@ public:
             _drainPending = true;
         }
         if (wake) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { drain(); }, Qt::QueuedConnection);
+            wakeUp();
         }
     }
 
 private:
+    MainQueue() : _eventFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+    void wakeUp() const
+    {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto bytes = ::write(_eventFd, &one, sizeof one);
+    }
+
     void drain()
     {
         std::deque<Block> blocks;
@@ -55,12 +86,18 @@ private:
         }
     }
 
+    const int _eventFd;
+    QPointer<QSocketNotifier> _notifier;
     std::mutex _mutex;
     std::deque<Block> _blocks;
     bool _drainPending = false;
 };
 
+void attachMainQueue() { MainQueue::shared().attachToApplication(); }
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(attachMainQueue)
 
 bool isMainThread()
 {
