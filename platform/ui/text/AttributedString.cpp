@@ -1,0 +1,36 @@
+#include "platform/ui/text/AttributedString.h"
+
+namespace platform::ui {
+
+AttributedString::AttributedString(QString string)
+    : _string(std::move(string))
+{
+}
+
+AttributedString AttributedString::withKerning(const QString& string, double kerning)
+{
+    AttributedString attributed(string);
+    attributed.setKerning(kerning);
+    return attributed;
+}
+
+AttributedString AttributedString::allCapsLabel(const QString& string, const QColor& color)
+{
+    AttributedString attributed = withKerning(string.toUpper(), kAllCapsKerning);
+    attributed.setForegroundColor(color);
+    return attributed;
+}
+
+AttributedString AttributedString::withLineSpacing(const QString& string, double lineHeightMultiple,
+                                                   TextAlignment alignment, LineBreakMode lineBreakMode)
+{
+    AttributedString attributed(string);
+    ParagraphStyle style;
+    style.alignment = alignment;
+    style.lineBreakMode = lineBreakMode;
+    style.lineHeightMultiple = lineHeightMultiple;
+    attributed.setParagraphStyle(style);
+    return attributed;
+}
+
+} // namespace platform::ui

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/ui/text/ParagraphStyle.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <optional>
+
+namespace platform::ui {
+
+// A text with one set of attributes over its whole length, as the
+// interface's labels and captions carry them. An attribute left unset takes
+// the text system's default when the text is laid out: the system font at
+// the default size, no kerning, black, the default paragraph style.
+class AttributedString {
+public:
+    AttributedString() = default;
+    explicit AttributedString(QString string);
+
+    // The string with a kerning over its whole length.
+    static AttributedString withKerning(const QString& string, double kerning);
+    // The all-caps label: the string upper-cased, kerned by kAllCapsKerning,
+    // in the colour.
+    static AttributedString allCapsLabel(const QString& string, const QColor& color);
+    // The string with a paragraph style of that line height multiple (a
+    // multiple of the font's line height, not a spacing), alignment and
+    // line break mode.
+    static AttributedString withLineSpacing(const QString& string, double lineHeightMultiple, TextAlignment alignment,
+                                            LineBreakMode lineBreakMode = LineBreakMode::TruncatingTail);
+
+    static constexpr double kAllCapsKerning = 2.0;
+
+    const QString& string() const { return _string; }
+    bool isEmpty() const { return _string.isEmpty(); }
+
+    const std::optional<QFont>& font() const { return _font; }
+    void setFont(const QFont& font) { _font = font; }
+
+    // Points added after every character, the last one included.
+    double kerning() const { return _kerning; }
+    void setKerning(double kerning) { _kerning = kerning; }
+
+    const std::optional<QColor>& foregroundColor() const { return _foregroundColor; }
+    void setForegroundColor(const QColor& color) { _foregroundColor = color; }
+
+    const std::optional<ParagraphStyle>& paragraphStyle() const { return _paragraphStyle; }
+    void setParagraphStyle(const ParagraphStyle& style) { _paragraphStyle = style; }
+
+    bool operator==(const AttributedString&) const = default;
+
+private:
+    QString _string;
+    std::optional<QFont> _font;
+    double _kerning = 0;
+    std::optional<QColor> _foregroundColor;
+    std::optional<ParagraphStyle> _paragraphStyle;
+};
+
+} // namespace platform::ui
