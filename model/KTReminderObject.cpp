@@ -7,7 +7,7 @@
 #include "platform/calendar/DateFormatter.h"
 
 #include <limits>
-#include <map>
+#include <unordered_map>
 #include <mutex>
 
 namespace {
@@ -60,25 +60,29 @@ public:
         return *followers;
     }
 
+    // A record without an identifier matches no update, so it is not listed
+    // until it gets one.
     void add(const std::optional<QString>& reminderID, const std::shared_ptr<KTReminderObject>& record)
     {
+        if (!reminderID) {
+            return;
+        }
         std::lock_guard lock(_mutex);
-        _records[reminderID].push_back({record.get(), record});
+        _records.emplace(*reminderID, Entry{record.get(), record});
     }
 
     void remove(const std::optional<QString>& reminderID, const KTReminderObject* record)
     {
-        std::lock_guard lock(_mutex);
-        const auto found = _records.find(reminderID);
-        if (found == _records.end()) {
+        if (!reminderID) {
             return;
         }
-        // Compared by address, never by locking: a lock here could end up
-        // destroying another record, which would come back to this mutex.
-        std::erase_if(found->second,
-                      [record](const Entry& entry) { return entry.address == record || entry.record.expired(); });
-        if (found->second.empty()) {
-            _records.erase(found);
+        std::lock_guard lock(_mutex);
+        auto [entry, end] = _records.equal_range(*reminderID);
+        while (entry != end) {
+            // Compared by address, never by locking: a lock here could end up
+            // destroying another record, which would come back to this mutex.
+            entry = entry->second.address == record || entry->second.record.expired() ? _records.erase(entry)
+                                                                                       : std::next(entry);
         }
     }
 
@@ -112,12 +116,9 @@ private:
         std::vector<std::shared_ptr<KTReminderObject>> followers;
         {
             std::lock_guard lock(_mutex);
-            const auto found = _records.find(reminderID);
-            if (found == _records.end()) {
-                return;
-            }
-            for (const auto& entry : found->second) {
-                if (auto record = entry.record.lock()) {
+            const auto [first, last] = _records.equal_range(*reminderID);
+            for (auto entry = first; entry != last; ++entry) {
+                if (auto record = entry->second.record.lock()) {
                     followers.push_back(std::move(record));
                 }
             }
@@ -133,7 +134,7 @@ private:
     };
 
     std::mutex _mutex;
-    std::map<std::optional<QString>, std::vector<Entry>> _records;
+    std::unordered_multimap<QString, Entry> _records;
     platform::Registration _observation;
 };
 
