@@ -44,6 +44,9 @@ public:
 
     // A service on the given store; tests build their own. Without a centre
     // of its own it uses the one the application installed, when there is one.
+    // Either centre is indexed by KTNotificationReminderIDKey when the service
+    // first uses it, which keeps rescheduling one reminder independent of how
+    // many others are scheduled; the application sets no other key on it.
     KTReminderManager(KTDatabase& database, std::shared_ptr<KTCloudKitManaging> cloudKitManager,
                       std::shared_ptr<platform::notifications::UserNotificationCenter> notificationCenter = nullptr);
     ~KTReminderManager();
@@ -149,11 +152,15 @@ private:
     static QString _notificationIDForReminderID(const QString& reminderID, KTDate date);
 
     std::shared_ptr<platform::notifications::UserNotificationCenter> notificationCenter() const;
+    // On the notification queue.
+    void indexByReminder(const std::shared_ptr<platform::notifications::UserNotificationCenter>& center);
 
     KTDatabase& _database;
     std::shared_ptr<platform::notifications::UserNotificationCenter> _notificationCenter;
     mutable std::mutex _cloudKitMutex;
     std::shared_ptr<KTCloudKitManaging> _cloudKitManager;
+    // On the notification queue only: the centre last indexed by reminder.
+    std::weak_ptr<platform::notifications::UserNotificationCenter> _indexedNotificationCenter;
     platform::dispatch::SerialQueue _notificationQueue;
     // Main thread only: the pending batch upload of new ranks and its reminders.
     std::unique_ptr<QTimer> _reorderTimer;

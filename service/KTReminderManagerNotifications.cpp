@@ -13,7 +13,6 @@
 #include "platform/strings/Localized.h"
 
 #include <algorithm>
-#include <set>
 
 using platform::notifications::UserNotification;
 using platform::sql::Predicate;
@@ -24,9 +23,6 @@ namespace {
 constexpr std::int64_t kNagMinutes[] = {10, 20, 30};
 // A scheduled list this long is taken as full: the rebuild adds nothing to it.
 constexpr size_t kFullScheduledList = 64;
-// Removal queues the additions from inside its own block, so two turns of the
-// queue finish a reminder's rescheduling.
-constexpr int kNotificationQueueTurns = 2;
 // Nagging repeats of a reminder delivered between these ages (seconds) are
 // the earlier ones of the nag that just arrived.
 constexpr std::int64_t kOldestNagAgeSeconds = 1801;
@@ -136,13 +132,16 @@ void KTReminderManager::_addLocalNotificationWithTitle(const std::optional<QStri
     notification.setDeliveryDate(fireDate->milliseconds());
     notification.setTitle(title.value_or(QString()));
     if (dueDate) {
-        notification.setSubtitle(platform::Log::format(
-            platform::Localized(kDueFormatKey), KTDateStrings::dateAsRelativeStringWithOriginDate(*dueDate, *fireDate)));
+        notification.setSubtitle(
+            platform::Log::format(platform::Localized(kDueFormatKey),
+                                  KTDateStrings::dateAsRelativeStringWithOriginDate(*dueDate, *fireDate)));
     }
     notification.setHasActionButton(true);
     notification.setActionButtonTitle(platform::Localized(kSnoozeActionKey));
     notification.setPlaysSound(true);
-    _notificationQueue.async([center, notification] { center->scheduleNotification(notification); });
+    // Called on the notification queue, inside the removal's block: a
+    // reschedule or removal queued meanwhile comes after all of this one.
+    center->scheduleNotification(notification);
 }
 
 void KTReminderManager::_removeLocalNotificationsForReminder(const std::shared_ptr<KTReminderObject>& reminder,
@@ -153,14 +152,10 @@ void KTReminderManager::_removeLocalNotificationsForReminder(const std::shared_p
     }
     const std::optional<QString> reminderID = reminder->reminderID();
     _notificationQueue.async([this, reminderID, completion = std::move(completion)] {
-        if (const auto center = notificationCenter()) {
-            std::vector<UserNotification> scheduled = center->scheduledNotifications();
-            const auto removed = std::erase_if(scheduled, [&](const UserNotification& notification) {
-                return reminderID && reminderIDOf(notification) == reminderID;
-            });
-            if (removed > 0) {
-                center->setScheduledNotifications(std::move(scheduled));
-            }
+        const auto center = notificationCenter();
+        if (center && reminderID) {
+            indexByReminder(center);
+            center->removeScheduledNotificationsWithUserInfoValue(KTNotificationReminderIDKey, *reminderID);
         }
         if (completion) {
             completion();
@@ -270,7 +265,14 @@ void KTReminderManager::removePreviousNagNotificationsForReminderID(const std::o
 
 void KTReminderManager::waitForNotificationQueue()
 {
-    for (int turn = 0; turn < kNotificationQueueTurns; ++turn) {
-        _notificationQueue.sync([] {});
+    _notificationQueue.sync([] {});
+}
+
+void KTReminderManager::indexByReminder(const std::shared_ptr<platform::notifications::UserNotificationCenter>& center)
+{
+    // Also the application's centre, which the service finds rather than is given.
+    if (_indexedNotificationCenter.lock() != center) {
+        center->setIndexedUserInfoKey(KTNotificationReminderIDKey);
+        _indexedNotificationCenter = center;
     }
 }

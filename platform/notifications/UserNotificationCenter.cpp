@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
-#include <set>
 
 namespace platform::notifications {
 
@@ -21,11 +19,10 @@ namespace {
 // suspend, and the wall clock may be set back or forth at any moment.
 constexpr std::int64_t kRecheckIntervalMilliseconds = 5000;
 
-// Notifications without a date are due at once and so sort first.
-std::int64_t dueKey(const UserNotification& notification)
-{
-    return notification.deliveryDate().value_or(std::numeric_limits<std::int64_t>::min());
-}
+// How long the changes after a first unsaved one gather before one write of
+// the file takes them all: callers that change the list one call at a time
+// would otherwise find a save queued between each of their calls.
+constexpr std::chrono::milliseconds kSaveDelay{100};
 
 UserNotification withIdentifier(UserNotification notification)
 {
@@ -74,7 +71,7 @@ UserNotificationCenter::UserNotificationCenter(std::unique_ptr<Backend> backend,
     }
     _queue->sync([this] {
         if (_file) {
-            replaceScheduled(_file->read());
+            _lists.scheduled.assign(_file->read());
         }
         rearm();
     });
@@ -85,6 +82,7 @@ UserNotificationCenter::~UserNotificationCenter()
     if (_backend) {
         _backend->setHandlers({}, {});
     }
+    flush();
     _queue.reset();
 }
 
@@ -116,13 +114,9 @@ std::shared_ptr<UserNotificationCenterDelegate> UserNotificationCenter::delegate
 
 void UserNotificationCenter::scheduleNotification(const UserNotification& notification)
 {
-    const UserNotification scheduled = withIdentifier(notification);
+    UserNotification scheduled = withIdentifier(notification);
     _queue->sync([&] {
-        eraseIdentifier(_lists.scheduled, scheduled.identifier());
-        const auto position = std::upper_bound(
-            _lists.scheduled.begin(), _lists.scheduled.end(), dueKey(scheduled),
-            [](std::int64_t key, const UserNotification& candidate) { return key < dueKey(candidate); });
-        _lists.scheduled.insert(position, scheduled);
+        _lists.scheduled.insert(std::move(scheduled));
         scheduledDidChange();
     });
 }
@@ -130,9 +124,21 @@ void UserNotificationCenter::scheduleNotification(const UserNotification& notifi
 void UserNotificationCenter::removeScheduledNotification(const UserNotification& notification)
 {
     _queue->sync([&] {
-        const std::size_t before = _lists.scheduled.size();
-        eraseIdentifier(_lists.scheduled, notification.identifier());
-        if (_lists.scheduled.size() != before) {
+        if (_lists.scheduled.remove(notification.identifier())) {
+            scheduledDidChange();
+        }
+    });
+}
+
+void UserNotificationCenter::setIndexedUserInfoKey(const QString& key)
+{
+    _queue->sync([&] { _lists.scheduled.setIndexedUserInfoKey(key); });
+}
+
+void UserNotificationCenter::removeScheduledNotificationsWithUserInfoValue(const QString& key, const QString& value)
+{
+    _queue->sync([&] {
+        if (_lists.scheduled.removeWithUserInfoValue(key, value) > 0) {
             scheduledDidChange();
         }
     });
@@ -141,7 +147,7 @@ void UserNotificationCenter::removeScheduledNotification(const UserNotification&
 std::vector<UserNotification> UserNotificationCenter::scheduledNotifications() const
 {
     std::vector<UserNotification> scheduled;
-    _queue->sync([&] { scheduled = _lists.scheduled; });
+    _queue->sync([&] { scheduled = _lists.scheduled.notifications(); });
     return scheduled;
 }
 
@@ -151,8 +157,17 @@ void UserNotificationCenter::setScheduledNotifications(std::vector<UserNotificat
         notification = withIdentifier(std::move(notification));
     }
     _queue->sync([&] {
-        replaceScheduled(std::move(notifications));
+        _lists.scheduled.assign(std::move(notifications));
         scheduledDidChange();
+    });
+}
+
+void UserNotificationCenter::flush()
+{
+    _queue->sync([this] {
+        if (_unsaved) {
+            save();
+        }
     });
 }
 
@@ -209,38 +224,40 @@ void UserNotificationCenter::checkDue()
     _queue->sync([this] { collectDue(); });
 }
 
-void UserNotificationCenter::replaceScheduled(std::vector<UserNotification> notifications)
-{
-    // The last of one identifier wins, in the place of the last.
-    std::vector<UserNotification> unique;
-    unique.reserve(notifications.size());
-    std::set<QString> seen;
-    for (auto notification = notifications.rbegin(); notification != notifications.rend(); ++notification) {
-        if (seen.insert(notification->identifier()).second) {
-            unique.push_back(std::move(*notification));
-        }
-    }
-    std::reverse(unique.begin(), unique.end());
-    std::stable_sort(unique.begin(), unique.end(),
-                     [](const UserNotification& a, const UserNotification& b) { return dueKey(a) < dueKey(b); });
-    _lists.scheduled = std::move(unique);
-}
-
 void UserNotificationCenter::scheduledDidChange()
 {
-    if (_file) {
-        _file->write(_lists.scheduled);
+    if (_file && !_unsaved) {
+        _unsaved = true;
+        dispatch::mainAfter(kSaveDelay, [this, alive = std::weak_ptr<bool>(_alive)] {
+            // The centre is destroyed on the main thread only, and its
+            // destructor saves what is left.
+            if (alive.lock()) {
+                _queue->async([this] {
+                    if (_unsaved) {
+                        save();
+                    }
+                });
+            }
+        });
     }
-    rearm();
+    // The timer already waits for an unchanged first date.
+    if (_lists.scheduled.firstDueDate() != _armedDueDate) {
+        rearm();
+    }
+}
+
+void UserNotificationCenter::save()
+{
+    _unsaved = false;
+    if (_file) {
+        _file->write(_lists.scheduled.notifications());
+    }
 }
 
 void UserNotificationCenter::rearm()
 {
-    std::optional<std::int64_t> next;
-    if (!_lists.scheduled.empty()) {
-        next = dueKey(_lists.scheduled.front());
-    }
-    onMain([this, next] { armTimer(next); });
+    _armedDueDate = _lists.scheduled.firstDueDate();
+    onMain([this, next = _armedDueDate] { armTimer(next); });
 }
 
 void UserNotificationCenter::deliverOnQueue(std::vector<UserNotification> notifications)
@@ -256,15 +273,11 @@ void UserNotificationCenter::deliverOnQueue(std::vector<UserNotification> notifi
 
 void UserNotificationCenter::collectDue()
 {
-    const std::int64_t now = Clock::now();
-    const auto firstLater = std::find_if(_lists.scheduled.begin(), _lists.scheduled.end(),
-                                         [now](const UserNotification& candidate) { return dueKey(candidate) > now; });
-    std::vector<UserNotification> due(std::make_move_iterator(_lists.scheduled.begin()),
-                                      std::make_move_iterator(firstLater));
-    _lists.scheduled.erase(_lists.scheduled.begin(), firstLater);
+    std::vector<UserNotification> due = _lists.scheduled.takeDue(Clock::now());
     if (!due.empty()) {
         // Saved before delivery, so that a crash afterwards never delivers twice.
-        scheduledDidChange();
+        save();
+        rearm();
         deliverOnQueue(std::move(due));
     } else {
         rearm();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/notifications/Backend.h"
+#include "platform/notifications/ScheduledNotificationList.h"
 #include "platform/notifications/UserNotification.h"
 #include "platform/notifications/UserNotificationCenterDelegate.h"
 
@@ -29,14 +30,20 @@ class ScheduledNotificationFile;
 //
 // Every member may be called from any thread. Both lists belong to one
 // internal serial queue; each call runs there and returns once the change
-// is made (and, for the scheduled list, saved). The delegate is called on
-// the main thread, after the change it reports.
+// is made. The delegate is called on the main thread, after the change it
+// reports.
 //
 // Scheduled notifications are kept in order of delivery date (those without
 // one first, equal dates in the order scheduled) and are due once
 // platform::Clock::now() reaches their date. A timer on the main thread
 // checks at each due date and at least every few seconds besides, so a
 // suspend or a change of the clock delays no delivery by more than that.
+//
+// Changes of the scheduled list are saved together: the file is written by
+// the end of a burst of changes, a fraction of a second after the first
+// change not yet saved, on the internal queue once the main event loop has
+// turned. flush() and the destructor write at once; a delivery is saved
+// before it is made.
 class UserNotificationCenter {
 public:
     // Keeps the scheduled list in a file of the storage directory (the
@@ -63,15 +70,29 @@ public:
     std::shared_ptr<UserNotificationCenterDelegate> delegate() const;
 
     // Adds the notification to the scheduled list, in place of a scheduled
-    // one with the same identifier. A date that has passed delivers it at
-    // the next check, on a later turn of the main event loop.
+    // one with the same identifier, in O(log n) of the list's length. A date
+    // that has passed delivers it at the next check, on a later turn of the
+    // main event loop.
     void scheduleNotification(const UserNotification& notification);
-    // Removes the scheduled notification with the notification's identifier.
+    // Removes the scheduled notification with the notification's identifier,
+    // in O(log n).
     void removeScheduledNotification(const UserNotification& notification);
+    // Indexes the scheduled notifications by their value of the user-info key
+    // the owner chooses (say, the record each belongs to), in place of any key
+    // indexed before, so that removing a group by it costs O(k log n) for its
+    // k members.
+    void setIndexedUserInfoKey(const QString& key);
+    // Removes every scheduled notification whose user-info value of the key
+    // is the value: O(k log n) for the indexed key, a pass over the whole
+    // list for any other.
+    void removeScheduledNotificationsWithUserInfoValue(const QString& key, const QString& value);
     std::vector<UserNotification> scheduledNotifications() const;
     // Replaces the whole scheduled list; of several with one identifier the
     // last is kept.
     void setScheduledNotifications(std::vector<UserNotification> notifications);
+    // Returns once every change of the scheduled list made so far is in the
+    // file (or its failure logged).
+    void flush();
 
     // Delivers the notification now, whatever its date, in place of a
     // delivered one with the same identifier.
@@ -89,13 +110,13 @@ public:
 
 private:
     struct Lists {
-        std::vector<UserNotification> scheduled;
+        ScheduledNotificationList scheduled;
         std::vector<UserNotification> delivered;
     };
 
     // On the queue.
-    void replaceScheduled(std::vector<UserNotification> notifications);
     void scheduledDidChange();
+    void save();
     void rearm();
     void deliverOnQueue(std::vector<UserNotification> notifications);
     void collectDue();
@@ -109,6 +130,11 @@ private:
 
     Lists _lists;
     std::unique_ptr<ScheduledNotificationFile> _file;
+    // On the queue: a change of the scheduled list awaits its save, which is
+    // on its way.
+    bool _unsaved = false;
+    // On the queue: the first due date the main thread's timer was last told.
+    std::optional<std::int64_t> _armedDueDate;
     std::unique_ptr<Backend> _backend;
     std::unique_ptr<QTimer> _timer;
 

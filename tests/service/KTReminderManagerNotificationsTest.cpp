@@ -4,6 +4,8 @@
 
 #include "tests/service/support/ApplicationBundleScope.h"
 
+#include <future>
+
 using platform::notifications::UserNotification;
 using tests::ReminderBuilder;
 
@@ -105,6 +107,25 @@ TEST_F(KTReminderManagerNotificationsTest, CompletingOrDeletingRemovesPendingNot
     EXPECT_EQ(scheduledDates(), (Dates{kNow + 2 * kHour}));
     manager->deleteReminder(second, false);
     settle();
+    EXPECT_EQ(scheduledDates(), Dates{});
+}
+
+TEST_F(KTReminderManagerNotificationsTest, ADeletionQueuedBehindARescheduleLeavesNothingScheduled)
+{
+    const auto reminder = store(ReminderBuilder().titled("Dentist").startingAt(at(kHour)).firingAt(at(kHour)).build());
+    ASSERT_EQ(scheduledDates(), Dates{kNow + kHour});
+    // Given the notification queue busy, so both calls below wait in it.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    manager->_removeLocalNotificationsForReminder(ReminderBuilder().build(), [released] { released.wait(); });
+
+    // When an edit's reschedule and then the deletion are queued.
+    manager->_scheduleNotificationsForReminder(reminder);
+    manager->deleteReminder(reminder, false);
+    release.set_value();
+    settle();
+
+    // Then the deletion comes after every part of the reschedule.
     EXPECT_EQ(scheduledDates(), Dates{});
 }
 

@@ -4,6 +4,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/notifications/RecordingBackend.h"
+#include "platform/notifications/ScheduledNotificationFile.h"
 
 #include "tests/support/EventLoop.h"
 #include "tests/support/ManualClockScope.h"
@@ -15,8 +16,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -33,6 +37,7 @@ using namespace std::chrono_literals;
 constexpr std::int64_t kStart = 1'700'000'000'000;
 constexpr std::int64_t kMinute = 60'000;
 const QString kItemKey = QStringLiteral("ITEM_ID");
+const QString kFileName = QStringLiteral("scheduled-notifications.json");
 
 UserNotification alert(const QString& identifier, std::optional<std::int64_t> deliveryDate)
 {
@@ -56,6 +61,50 @@ QStringList identifiers(const std::vector<UserNotification>& notifications)
     }
     return result;
 }
+
+UserNotification ofItem(const QString& identifier, std::int64_t deliveryDate, const QString& item)
+{
+    UserNotification notification = alert(identifier, deliveryDate);
+    notification.setUserInfo({{kItemKey, item}});
+    return notification;
+}
+
+// Counts the times a file is put in place, as every save does, by watching
+// its folder through the kernel rather than asking the centre.
+class FileReplacementCounter {
+public:
+    FileReplacementCounter(const QString& directory, const QString& name)
+        : _descriptor(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+        , _name(QFile::encodeName(name))
+    {
+        ::inotify_add_watch(_descriptor, QFile::encodeName(directory).constData(), IN_CREATE | IN_MOVED_TO);
+    }
+    ~FileReplacementCounter() { ::close(_descriptor); }
+    FileReplacementCounter(const FileReplacementCounter&) = delete;
+    FileReplacementCounter& operator=(const FileReplacementCounter&) = delete;
+
+    bool isValid() const { return _descriptor >= 0; }
+
+    int count()
+    {
+        alignas(inotify_event) std::array<char, 64 * 1024> buffer;
+        for (ssize_t length; (length = ::read(_descriptor, buffer.data(), buffer.size())) > 0;) {
+            for (ssize_t offset = 0; offset < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + offset);
+                if (event->len > 0 && _name == event->name) {
+                    ++_count;
+                }
+                offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return _count;
+    }
+
+private:
+    int _descriptor;
+    QByteArray _name;
+    int _count = 0;
+};
 
 // Records what the centre tells it; lives on the main thread with the test.
 class RecordingDelegate final : public UserNotificationCenterDelegate {
@@ -109,9 +158,11 @@ protected:
         return made;
     }
 
-    QString storedFile() const
+    QString storedFile() const { return QDir(directory.path()).filePath(kFileName); }
+
+    std::vector<UserNotification> inFile() const
     {
-        return QDir(directory.path()).filePath(QStringLiteral("scheduled-notifications.json"));
+        return platform::notifications::ScheduledNotificationFile(directory.path()).read();
     }
 
     tests::ManualClockScope clockScope{kStart};
@@ -185,6 +236,83 @@ TEST_F(UserNotificationCenterTest, ScheduledListOutlivesTheCentreInAPrivateFile)
     EXPECT_EQ(center->scheduledNotifications(), (std::vector{plain, detailed}));
 }
 
+TEST_F(UserNotificationCenterTest, ABurstOfChangesIsSavedOnceAtItsEnd)
+{
+    constexpr int kBurst = 1000;
+    // Well above the few writes a long burst may take, well below one per change.
+    constexpr int kMostWrites = kBurst / 10;
+    FileReplacementCounter writes(directory.path(), kFileName);
+    ASSERT_TRUE(writes.isValid());
+
+    // As the reminder service does: one call after another from its own thread,
+    // while the main event loop runs.
+    std::atomic<bool> done{false};
+    std::thread caller([&] {
+        for (int i = 0; i < kBurst; ++i) {
+            center->scheduleNotification(alert(QString::number(i), kStart + (1 + i % 7) * kMinute));
+        }
+        done = true;
+    });
+    ASSERT_TRUE(tests::runUntil([&] { return done.load(); }));
+    caller.join();
+    ASSERT_TRUE(tests::runUntil([&] { return inFile().size() == kBurst; })) << "saved without being asked";
+    const int burstWrites = writes.count();
+    EXPECT_GE(burstWrites, 1);
+    EXPECT_LE(burstWrites, kMostWrites);
+    EXPECT_EQ(inFile(), center->scheduledNotifications()) << "in order";
+
+    tests::runFor(300ms);
+    EXPECT_EQ(writes.count(), burstWrites) << "nothing left to save";
+
+    center->removeScheduledNotification(alert(QStringLiteral("0"), std::nullopt));
+    center->flush();
+    EXPECT_EQ(writes.count(), burstWrites + 1);
+    EXPECT_EQ(inFile().size(), static_cast<std::size_t>(kBurst - 1)) << "flushed without the event loop";
+
+    const std::vector<UserNotification> before = center->scheduledNotifications();
+    center.reset();
+    EXPECT_EQ(writes.count(), burstWrites + 1) << "the destructor has nothing left to save";
+    center = makeCenter();
+    EXPECT_EQ(center->scheduledNotifications(), before);
+}
+
+TEST_F(UserNotificationCenterTest, AGroupIsRemovedByItsUserInfoValueAndTheRestKeepsItsOrder)
+{
+    enum class Index { BeforeScheduling, AfterScheduling, OtherKey };
+    for (const Index index : {Index::BeforeScheduling, Index::AfterScheduling, Index::OtherKey}) {
+        SCOPED_TRACE(static_cast<int>(index));
+        center->setScheduledNotifications({});
+        if (index == Index::BeforeScheduling) {
+            center->setIndexedUserInfoKey(kItemKey);
+        } else if (index == Index::OtherKey) {
+            center->setIndexedUserInfoKey(QStringLiteral("OTHER"));
+        }
+        center->scheduleNotification(ofItem(QStringLiteral("a1"), kStart + 2 * kMinute, QStringLiteral("a")));
+        center->scheduleNotification(ofItem(QStringLiteral("b1"), kStart + 1 * kMinute, QStringLiteral("b")));
+        center->scheduleNotification(ofItem(QStringLiteral("c1"), kStart + 2 * kMinute, QStringLiteral("c")));
+        center->scheduleNotification(ofItem(QStringLiteral("b2"), kStart + 2 * kMinute, QStringLiteral("b")));
+        center->scheduleNotification(ofItem(QStringLiteral("a2"), kStart + 3 * kMinute, QStringLiteral("a")));
+        center->scheduleNotification(ofItem(QStringLiteral("b3"), kStart + 4 * kMinute, QStringLiteral("b")));
+        // Moved to another group: it goes with that group, not with its old one.
+        center->scheduleNotification(ofItem(QStringLiteral("b3"), kStart + 4 * kMinute, QStringLiteral("c")));
+        center->removeScheduledNotification(alert(QStringLiteral("a2"), std::nullopt));
+        if (index == Index::AfterScheduling) {
+            center->setIndexedUserInfoKey(kItemKey);
+        }
+
+        center->removeScheduledNotificationsWithUserInfoValue(kItemKey, QStringLiteral("b"));
+        EXPECT_EQ(identifiers(center->scheduledNotifications()), (QStringList{"a1", "c1", "b3"}));
+
+        center->removeScheduledNotificationsWithUserInfoValue(kItemKey, QStringLiteral("c"));
+        center->removeScheduledNotificationsWithUserInfoValue(kItemKey, QStringLiteral("none"));
+        EXPECT_EQ(identifiers(center->scheduledNotifications()), QStringList{"a1"});
+
+        center->scheduleNotification(ofItem(QStringLiteral("b1"), kStart + 1 * kMinute, QStringLiteral("b")));
+        center->removeScheduledNotificationsWithUserInfoValue(kItemKey, QStringLiteral("a"));
+        EXPECT_EQ(identifiers(center->scheduledNotifications()), QStringList{"b1"}) << "a group can form again";
+    }
+}
+
 TEST_F(UserNotificationCenterTest, NotificationDueWhileTheProgramWasNotRunningIsDeliveredAtStart)
 {
     const UserNotification missed = alert(QStringLiteral("missed"), kStart + 10 * kMinute);
@@ -235,6 +363,7 @@ TEST_F(UserNotificationCenterTest, FileProblemsAreLoggedAndTheCentreKeepsWorking
 
         auto broken = makeCenter(storage);
         broken->scheduleNotification(alert(QStringLiteral("a"), kStart + kMinute));
+        broken->flush();
 
         EXPECT_EQ(identifiers(broken->scheduledNotifications()), QStringList{"a"});
         const QStringList messages = log.messages();
