@@ -5,6 +5,8 @@
 #include "platform/ui/layout/Solver.h"
 #include "platform/ui/view/View.h"
 
+#include "bench/support/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -217,51 +219,6 @@ void SolverConstantChange(benchmark::State& state)
     }
 }
 
-// After the usual table, how many times the bare solver each view benchmark
-// takes, and each figure as a share of a 60 Hz frame.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            _milliseconds[run.benchmark_name()] =
-                run.GetAdjustedRealTime() * 1000 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const std::pair<const char*, const char*> pairs[] = {{"ViewsFromScratch", "SolverFromScratch"},
-                                                             {"ViewsConstantChange", "SolverConstantChange"}};
-        for (const auto& [views, solver] : pairs) {
-            const double viewTime = find(views);
-            const double solverTime = find(solver);
-            if (viewTime > 0 && solverTime > 0) {
-                std::printf("ratio %-20s / %-20s = %.2fx\n", views, solver, viewTime / solverTime);
-            }
-        }
-        for (const auto& [name, milliseconds] : _milliseconds) {
-            std::printf("frame %-20s %8.3f ms = %6.2f%% of a 60 Hz frame\n", name.c_str(), milliseconds,
-                        100 * milliseconds / kFrameMilliseconds);
-        }
-    }
-
-private:
-    double find(const std::string& prefix) const
-    {
-        for (const auto& [name, milliseconds] : _milliseconds) {
-            if (name.rfind(prefix, 0) == 0) {
-                return milliseconds;
-            }
-        }
-        return 0;
-    }
-
-    std::map<std::string, double> _milliseconds;
-};
-
 } // namespace
 
 BENCHMARK(ViewsFromScratch)->Unit(benchmark::kMillisecond);
@@ -269,12 +226,30 @@ BENCHMARK(SolverFromScratch)->Unit(benchmark::kMillisecond);
 BENCHMARK(ViewsConstantChange)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SolverConstantChange)->Unit(benchmark::kMicrosecond);
 
+// The ratios, then each benchmark as a share of one frame at 60 Hz.
+class FrameReporter : public bench::RatioReporter {
+public:
+    FrameReporter()
+        : RatioReporter({{"ViewsFromScratch", "SolverFromScratch"}, {"ViewsConstantChange", "SolverConstantChange"}})
+    {
+    }
+
+    void Finalize() override
+    {
+        RatioReporter::Finalize();
+        for (const auto& [name, milliseconds] : milliseconds()) {
+            std::printf("frame %-20s %8.3f ms = %6.2f%% of a 60 Hz frame\n", name.c_str(), milliseconds,
+                        100 * milliseconds / kFrameMilliseconds);
+        }
+    }
+};
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    FrameReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

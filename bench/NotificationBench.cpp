@@ -12,6 +12,8 @@
 #include "platform/core/Bundle.h"
 #include "platform/notifications/UserNotificationCenter.h"
 
+#include "bench/support/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -179,48 +181,6 @@ void ScheduleCallsAloneMany(benchmark::State& state)
     state.counters["scheduled"] = static_cast<double>(notifications.size());
 }
 
-// Prints, after the usual table, how many times its baseline each benchmark
-// takes.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            _times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const std::pair<const char*, const char*> pairs[] = {
-            {"RescheduleOneAmongMany", "RescheduleOneAmongFew"},
-            {"RebuildMany", "ScheduleCallsAloneMany"},
-            {"SaveAfterRescheduleAmongMany", "SaveAfterRescheduleAmongFew"}};
-        for (const auto& [measured, baseline] : pairs) {
-            const double measuredTime = find(measured);
-            const double baselineTime = find(baseline);
-            if (measuredTime > 0 && baselineTime > 0) {
-                std::printf("ratio %-28s / %-27s = %.2fx\n", measured, baseline, measuredTime / baselineTime);
-            }
-        }
-    }
-
-private:
-    double find(const std::string& prefix) const
-    {
-        for (const auto& [name, time] : _times) {
-            if (name.rfind(prefix, 0) == 0) {
-                return time;
-            }
-        }
-        return 0;
-    }
-
-    std::map<std::string, double> _times;
-};
-
 } // namespace
 
 BENCHMARK(RescheduleOneAmongFew)->Unit(benchmark::kMicrosecond);
@@ -242,7 +202,9 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     platform::Bundle::overrideMainBundlePath(QDir::cleanPath(QStringLiteral(TARN_RESOURCES_PATH "/../..")));
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter({{"RescheduleOneAmongMany", "RescheduleOneAmongFew"},
+                                   {"RebuildMany", "ScheduleCallsAloneMany"},
+                                   {"SaveAfterRescheduleAmongMany", "SaveAfterRescheduleAmongFew"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -7,6 +7,8 @@
 
 #include "model/KTReminderTypes.h"
 
+#include "bench/support/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -58,37 +60,6 @@ void WeekdayOneStep(benchmark::State& state)
     next(state, kLastWeekTuesday, KTRepeatTypeWeekly, kWednesday);
 }
 
-// Prints, after the usual table, how many times the single step each
-// five-year question takes.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            _times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const std::pair<const char*, const char*> pairs[] = {{"DailyFiveYearsAgo", "DailyOneStep"},
-                                                             {"WeeklyFiveYearsAgo", "WeeklyOneStep"},
-                                                             {"WeekdayFiveYearsAgo", "WeekdayOneStep"}};
-        for (const auto& [far, near] : pairs) {
-            const auto farTime = _times[far];
-            const auto nearTime = _times[near];
-            if (farTime > 0 && nearTime > 0) {
-                std::printf("ratio %-19s / %-14s = %.2fx\n", far, near, farTime / nearTime);
-            }
-        }
-    }
-
-private:
-    std::map<std::string, double> _times;
-};
-
 } // namespace
 
 BENCHMARK(DailyFiveYearsAgo)->Unit(benchmark::kMicrosecond);
@@ -105,7 +76,9 @@ int main(int argc, char** argv)
     ::tzset();
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter({{"DailyFiveYearsAgo", "DailyOneStep"},
+                                   {"WeeklyFiveYearsAgo", "WeeklyOneStep"},
+                                   {"WeekdayFiveYearsAgo", "WeekdayOneStep"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

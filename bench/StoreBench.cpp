@@ -4,6 +4,8 @@
 #include "model/KTDatabase.h"
 #include "model/KTReminderKeys.h"
 
+#include "bench/support/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -297,47 +299,6 @@ void RawFetchStack(benchmark::State& state)
     state.counters["found"] = static_cast<double>(found);
 }
 
-// Prints, after the usual table, how many times the raw baseline each store
-// benchmark takes.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            _times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const std::pair<const char*, const char*> pairs[] = {{"StoreAddOneByOne", "RawAddOneByOne"},
-                                                             {"StoreAddBulk", "RawAddBulk"},
-                                                             {"StoreFetchStack", "RawFetchStack"}};
-        for (const auto& [store, raw] : pairs) {
-            const auto storeTime = find(store);
-            const auto rawTime = find(raw);
-            if (storeTime > 0 && rawTime > 0) {
-                std::printf("ratio %-18s / %-16s = %.2fx\n", store, raw, storeTime / rawTime);
-            }
-        }
-    }
-
-private:
-    double find(const std::string& prefix) const
-    {
-        for (const auto& [name, time] : _times) {
-            if (name.rfind(prefix, 0) == 0) {
-                return time;
-            }
-        }
-        return 0;
-    }
-
-    std::map<std::string, double> _times;
-};
-
 } // namespace
 
 BENCHMARK(StoreAddOneByOne)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -351,7 +312,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter(
+        {{"StoreAddOneByOne", "RawAddOneByOne"}, {"StoreAddBulk", "RawAddBulk"}, {"StoreFetchStack", "RawFetchStack"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
