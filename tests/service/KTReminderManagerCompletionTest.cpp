@@ -141,6 +141,7 @@ TEST_F(KTReminderManagerCompletionTest, PlainAndPlaceRemindersComplete)
     EXPECT_NE(history, place);
     EXPECT_EQ(stored(place->reminderID())->rank(), 0);
     EXPECT_FALSE(stored(place->reminderID())->completed_date());
+    EXPECT_TRUE(cloud->calls().isEmpty()) << "with iCloud off nothing is pushed";
 }
 
 TEST_F(KTReminderManagerCompletionTest, SnoozeFollowsTheSettingInWholeMinutes)
