@@ -1,0 +1,3 @@
+#include "shell/KTBasePermissionsViewDelegate.h"
+
+void KTBasePermissionsViewDelegate::requestAccessDismissedWithView(KTBasePermissionsView&) {}

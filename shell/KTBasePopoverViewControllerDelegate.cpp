@@ -1,0 +1,3 @@
+#include "shell/KTBasePopoverViewControllerDelegate.h"
+
+void KTBasePopoverViewControllerDelegate::dismissPopoverController(KTBasePopoverViewController&) {}

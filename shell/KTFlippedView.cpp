@@ -1,0 +1,6 @@
+#include "shell/KTFlippedView.h"
+
+KTFlippedView::KTFlippedView(QWidget* parent)
+    : KTView(parent)
+{
+}

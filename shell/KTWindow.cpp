@@ -1,0 +1,6 @@
+#include "shell/KTWindow.h"
+
+KTWindow::KTWindow(QWidget* parent)
+    : QWidget(parent)
+{
+}
