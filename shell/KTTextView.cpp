@@ -45,9 +45,7 @@ KTTextView::KTTextView(QWidget* parent)
     document()->setDocumentMargin(0);
     document()->setUseDesignMetrics(true);
 
-    _placeholderView = new KTPlaceholderView;
-    addSubview(*_placeholderView);
-    _placeholderView->pinEdges(*this);
+    _installPlaceholderView(new KTPlaceholderView);
 
     connect(this, &QTextEdit::cursorPositionChanged, this, &KTTextView::_selectionDidChange);
     connect(this, &QTextEdit::textChanged, this, &KTTextView::_textDidChange);
@@ -67,16 +65,44 @@ void KTTextView::setKtDelegate(KTTextViewDelegate* delegate)
     _ktDelegateObject = dynamic_cast<QObject*>(delegate);
 }
 
+void KTTextView::setPlaceholderView(KTPlaceholderView* placeholderView)
+{
+    if (placeholderView == _placeholderView) {
+        return;
+    }
+    delete _placeholderView.data();
+    if (placeholderView) {
+        _installPlaceholderView(placeholderView);
+    }
+}
+
+void KTTextView::_installPlaceholderView(KTPlaceholderView* placeholderView)
+{
+    _placeholderView = placeholderView;
+    addSubview(*_placeholderView);
+    _placeholderView->pinEdges(*this);
+    _placeholderView->setFont(font());
+    _placeholderView->setString(_placeholder);
+    if (_placeholderColor.isValid()) {
+        _placeholderView->setTextColor(_placeholderColor);
+    }
+    _updatePlaceholderVisibility();
+}
+
 void KTTextView::onSetPlacehoder(const QString& placeholder)
 {
     _placeholder = placeholder;
-    _placeholderView->setString(placeholder);
+    if (_placeholderView) {
+        _placeholderView->setString(placeholder);
+    }
 }
 
 void KTTextView::onSetPlaceholderColor(const QColor& color)
 {
     _placeholderColor = color;
-    _placeholderView->setTextColor(color);
+    if (_placeholderView) {
+        _placeholderView->setTextColor(color);
+    }
 }
 
 void KTTextView::onSetLineHeightMultiplier(double multiplier)
@@ -94,7 +120,9 @@ void KTTextView::setDisableMouseEvents(bool disable)
 void KTTextView::setFont(const QFont& font)
 {
     QTextEdit::setFont(font);
-    _placeholderView->setFont(font);
+    if (_placeholderView) {
+        _placeholderView->setFont(font);
+    }
     _applyLineHeight();
 }
 
@@ -257,6 +285,9 @@ void KTTextView::_textDidChange()
 
 void KTTextView::_updatePlaceholderVisibility()
 {
+    if (!_placeholderView) {
+        return;
+    }
     _placeholderView->setHidden(!string().isEmpty());
 }
 

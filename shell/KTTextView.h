@@ -30,6 +30,11 @@ public:
     ~KTTextView() override;
 
     KTPlaceholderView* placeholderView() const { return _placeholderView; }
+    // Puts the view in place of the current placeholder view, which is
+    // destroyed: it becomes a subview pinned to every edge, owned by the text
+    // view, showing the placeholder in the text view's font and placeholder
+    // colour while the text is empty. A null view leaves no placeholder shown.
+    void setPlaceholderView(KTPlaceholderView* placeholderView);
 
     // Not owned. The delegate must also be a QObject: it is dropped when that goes.
     KTTextViewDelegate* ktDelegate() const;
@@ -84,6 +89,7 @@ private:
     void _selectionDidChange();
     void _textDidChange();
     void _updatePlaceholderVisibility();
+    void _installPlaceholderView(KTPlaceholderView* placeholderView);
     // Every line of the text as high as the measurement makes it, so that the view shows what it measured.
     void _applyLineHeight();
 
