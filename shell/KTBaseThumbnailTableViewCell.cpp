@@ -75,12 +75,16 @@ void KTBaseThumbnailTableViewCell::updateTrackingAreas()
 
 void KTBaseThumbnailTableViewCell::updateViewForMouseState()
 {
+    // White text on the subtitle's white background would vanish, so the
+    // highlighted row shows the subtitle on its own purple.
     if (_mouseEntered) {
         setTextColor(*_cellTitle, Qt::white);
         setTextColor(*_cellSubtitle, Qt::white);
+        _cellSubtitle->setBackgroundColor(QColor());
     } else {
         setTextColor(*_cellTitle, KTColor::colorFromHexString(kTitleColor));
         setTextColor(*_cellSubtitle, KTColor::colorFromHexString(kRestingSubtitleColor));
+        _cellSubtitle->setBackgroundColor(Qt::white);
     }
 }
 

@@ -111,6 +111,8 @@ TEST_F(KTParticipantTableViewCellTest, OnlyARowThatShowsTheHoverStateTurnsPurple
     EXPECT_TRUE(hover->mouseEntered());
     EXPECT_EQ(hover->cellTitle()->palette().color(QPalette::WindowText), QColor(Qt::white));
     EXPECT_EQ(pixelAt(*hover, QPoint(300, 5)), QColor(0x82, 0x69, 0xa8));
+    EXPECT_FALSE(hover->cellSubtitle()->backgroundColor().isValid())
+        << "the white subtitle text must not sit on a white background";
 
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(hover.get(), &leave);
