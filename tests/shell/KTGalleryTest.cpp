@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -91,9 +92,10 @@ protected:
 
     // Takes the widget, shows it at the size (a height of 0 leaves it its own) on a stage with a margin,
     // and returns the picture. Rows and text views live on white, everything else on the screens' purple.
+    // The stage, and so the widget, lives until the test ends, so the test may still look at it.
     Shot shoot(QWidget* widget, const QSize& size, const QString& name, bool onWhite = false)
     {
-        auto stage = std::make_unique<KTGradientView>();
+        auto& stage = _stages.emplace_back(std::make_unique<KTGradientView>());
         if (onWhite) {
             stage->setTopGradientColor(QColor(Qt::white));
             stage->setBottomGradientColor(QColor(Qt::white));
@@ -121,6 +123,8 @@ protected:
     }
 
     static QImage grab(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+
+    std::vector<std::unique_ptr<KTGradientView>> _stages;
 
     tests::ApplicationBundleScope bundle;
     tests::ManualAnimationScope animation;
