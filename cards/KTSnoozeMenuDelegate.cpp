@@ -1,0 +1,3 @@
+#include "cards/KTSnoozeMenuDelegate.h"
+
+KTSnoozeMenuDelegate::~KTSnoozeMenuDelegate() = default;

@@ -1,0 +1,214 @@
+#include "cards/KTSnoozePopoverViewController.h"
+
+#include "cards/KTSnoozePopoverViewControllerDelegate.h"
+#include "model/KTDate.h"
+#include "service/KTDateHelper.h"
+#include "shell/KTBasePopoverViewControllerDelegate.h"
+
+#include "platform/calendar/Calendar.h"
+#include "platform/strings/Localized.h"
+#include "platform/ui/view/Anchor.h"
+#include "platform/ui/view/View.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDate>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTime>
+#include <QTimeEdit>
+
+#include <cmath>
+
+namespace {
+
+using platform::ui::Attribute;
+using platform::ui::View;
+
+constexpr double kContainerTop = 22;
+constexpr double kContainerHeight = 210;
+constexpr double kDatePickerTop = 12;
+constexpr double kTimePickerTop = 12;
+constexpr double kButtonBottom = 14;
+constexpr double kButtonSpacing = 14;
+constexpr float kActionButtonCentreFraction = 0.5F;
+constexpr double kPopoverHeight = 280;
+constexpr int kSundayFirstQtWeekday = 7;
+
+Qt::DayOfWeek qtDayOfWeek(int weekday)
+{
+    // The calendar numbers 1 = Sunday, Qt 1 = Monday to 7 = Sunday.
+    return static_cast<Qt::DayOfWeek>(weekday == 1 ? kSundayFirstQtWeekday : weekday - 1);
+}
+
+} // namespace
+
+KTSnoozePopoverViewController::KTSnoozePopoverViewController() = default;
+
+KTSnoozePopoverViewController::~KTSnoozePopoverViewController() = default;
+
+KTSnoozePopoverViewControllerDelegate* KTSnoozePopoverViewController::delegate() const
+{
+    return _delegateObject ? _delegate : nullptr;
+}
+
+void KTSnoozePopoverViewController::setDelegate(KTSnoozePopoverViewControllerDelegate* delegate)
+{
+    _delegate = delegate;
+    _delegateObject = dynamic_cast<QObject*>(delegate);
+}
+
+void KTSnoozePopoverViewController::addViews()
+{
+    KTBasePopoverViewController::addViews();
+    const platform::Calendar calendar = platform::Calendar::current();
+
+    _container = new QWidget;
+    _container->setAccessibleName(platform::Localized(QStringLiteral("Snooze_Select_Date")).toUpper());
+    View::of(*contentView()).addSubview(View::of(*_container));
+
+    const platform::DateComponents start = calendar.components(KTDateHelper::todayPlusOneHour().milliseconds());
+    _datePicker = new QCalendarWidget;
+    _datePicker->setFirstDayOfWeek(qtDayOfWeek(calendar.firstWeekday()));
+    _datePicker->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Short names would be cut off in a grid as narrow as the popover.
+    _datePicker->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+    _datePicker->setSelectedDate(QDate(start.year.value_or(0), start.month.value_or(1), start.day.value_or(1)));
+    View::of(*_container).addSubview(View::of(*_datePicker));
+
+    const platform::DateComponents time = calendar.components(KTDateHelper::todayPlusOneHour().milliseconds());
+    _timePicker = new QTimeEdit;
+    _timePicker->setDisplayFormat(QStringLiteral("HH:mm"));
+    _timePicker->setFrame(false);
+    _timePicker->setTime(QTime(time.hour.value_or(0), time.minute.value_or(0), time.second.value_or(0)));
+    View::of(*_container).addSubview(View::of(*_timePicker));
+
+    _cancelButton = new QPushButton(platform::Localized(QStringLiteral("Cancel_Action")));
+    _cancelButton->setAutoDefault(false);
+    connect(_cancelButton, &QPushButton::clicked, this, &KTSnoozePopoverViewController::cancelPressed);
+    View::of(*contentView()).addSubview(View::of(*_cancelButton));
+
+    _actionButton = new QPushButton(platform::Localized(QStringLiteral("Snooze_Action")));
+    connect(_actionButton, &QPushButton::clicked, this, &KTSnoozePopoverViewController::actionPressed);
+    View::of(*contentView()).addSubview(View::of(*_actionButton));
+
+    QWidget::setTabOrder(_datePicker, _timePicker);
+    QWidget::setTabOrder(_timePicker, _cancelButton);
+    QWidget::setTabOrder(_cancelButton, _actionButton);
+    QWidget::setTabOrder(_actionButton, _datePicker);
+
+    // A popover is no dialog and its pickers keep Return and Escape for
+    // themselves, so the keys are taken before any widget in the view sees them.
+    qApp->installEventFilter(this);
+}
+
+void KTSnoozePopoverViewController::addConstraints()
+{
+    KTBasePopoverViewController::addConstraints();
+    View& content = View::of(*contentView());
+    View& container = View::of(*_container);
+    View& datePicker = View::of(*_datePicker);
+    View& timePicker = View::of(*_timePicker);
+    View& cancelButton = View::of(*_cancelButton);
+    View& actionButton = View::of(*_actionButton);
+
+    container.pin(Attribute::Width, content);
+    container.pin(Attribute::CenterX, content);
+    container.pin(Attribute::Top, content, kContainerTop);
+    container.pinHeight(kContainerHeight);
+
+    datePicker.pin(Attribute::CenterX, container);
+    // Qt's month grid asks for more than the popover's width; it is narrowed to the box.
+    datePicker.pin(Attribute::Width, container);
+    datePicker.pin(Attribute::Top, container, kDatePickerTop);
+    timePicker.pin(Attribute::CenterX, container);
+    (timePicker.topAnchor() == datePicker.bottomAnchor() + kTimePickerTop)->setActive(true);
+
+    actionButton.setCenterXConstraint(actionButton.pin(Attribute::CenterX, content));
+    actionButton.pin(Attribute::Bottom, content, -kButtonBottom);
+    (cancelButton.trailingAnchor() == actionButton.leadingAnchor() - kButtonSpacing)->setActive(true);
+    cancelButton.pin(Attribute::CenterY, actionButton);
+}
+
+void KTSnoozePopoverViewController::viewDidAppear()
+{
+    View& actionButton = View::of(*_actionButton);
+    View::of(*view()).layoutSubtreeIfNeeded();
+    const auto halfWidth = static_cast<float>(actionButton.frame().width()) * kActionButtonCentreFraction;
+    actionButton.centerXConstraint()->setConstant(std::ceil(halfWidth));
+    _actionButton->setDefault(true);
+    if (KTBasePopoverViewControllerDelegate* host = popoverDelegate()) {
+        host->setPopoverHeight(kPopoverHeight);
+    }
+}
+
+bool KTSnoozePopoverViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    // Without the content view the root view is not loaded, or gone.
+    if (event->type() != QEvent::KeyPress || !contentView()) {
+        return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || (widget != view() && !view()->isAncestorOf(widget))) {
+        return false;
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier) {
+        return false;
+    }
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        actionPressed();
+        return true;
+    case Qt::Key_Escape:
+        cancelOperation();
+        return true;
+    default:
+        return false;
+    }
+}
+
+KTDate KTSnoozePopoverViewController::selectedDate() const
+{
+    const platform::Calendar calendar = platform::Calendar::current();
+    const QDate day = _datePicker->selectedDate();
+    const QTime time = _timePicker->time();
+    platform::DateComponents components;
+    components.year = day.year();
+    components.month = day.month();
+    components.day = day.day();
+    components.hour = time.hour();
+    components.minute = time.minute();
+    components.second = time.second();
+    platform::DstResolution resolution;
+    resolution.skipped = platform::SkippedTimePolicy::PreviousTimePreservingSmallerUnits;
+    // Only a date far outside the calendar's range fails; the picked day's start stands in then.
+    const std::optional<std::int64_t> date = calendar.dateFromComponents(components, resolution);
+    return KTDate(date.value_or(day.startOfDay().toMSecsSinceEpoch()));
+}
+
+void KTSnoozePopoverViewController::actionPressed()
+{
+    if (KTSnoozePopoverViewControllerDelegate* receiver = delegate()) {
+        receiver->didSelectSnoozeDate(selectedDate());
+    }
+    _dismiss();
+}
+
+void KTSnoozePopoverViewController::cancelPressed()
+{
+    _dismiss();
+}
+
+void KTSnoozePopoverViewController::cancelOperation()
+{
+    cancelPressed();
+}
+
+void KTSnoozePopoverViewController::_dismiss()
+{
+    if (KTBasePopoverViewControllerDelegate* host = popoverDelegate()) {
+        host->dismissPopoverController(*this);
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "shell/KTBasePopoverViewController.h"
+
+#include <QCalendarWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimeEdit>
+
+class KTDate;
+class KTSnoozePopoverViewControllerDelegate;
+
+// The custom snooze popover: a month calendar for the day and a time field,
+// both starting at now plus one hour, with Cancel and Snooze. Snooze (also
+// Return) reports the picked day at the picked time to the delegate, then
+// asks the host to close; Cancel (also Escape) only asks to close. Not tied
+// to a reminder. Main thread only.
+class KTSnoozePopoverViewController : public KTBasePopoverViewController {
+    Q_OBJECT
+
+public:
+    KTSnoozePopoverViewController();
+    ~KTSnoozePopoverViewController() override;
+
+    // Not owned. The delegate must also be a QObject: it is dropped when that goes.
+    KTSnoozePopoverViewControllerDelegate* delegate() const;
+    void setDelegate(KTSnoozePopoverViewControllerDelegate* delegate);
+
+    void addViews() override;
+    void addConstraints() override;
+    // Sent by the host once the popover is shown: puts the Snooze button's
+    // leading edge on the centre line and asks the host for the height.
+    void viewDidAppear();
+
+    void actionPressed();
+    void cancelPressed();
+    // Escape.
+    void cancelOperation();
+
+    // The picked day at the picked time, a time that a daylight-saving change
+    // skips on that day taken as the existing time before it.
+    KTDate selectedDate() const;
+
+    QWidget* container() const { return _container; }
+    QCalendarWidget* datePicker() const { return _datePicker; }
+    QTimeEdit* timePicker() const { return _timePicker; }
+    QPushButton* cancelButton() const { return _cancelButton; }
+    QPushButton* actionButton() const { return _actionButton; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void _dismiss();
+
+    KTSnoozePopoverViewControllerDelegate* _delegate = nullptr;
+    QPointer<QObject> _delegateObject;
+    QPointer<QWidget> _container;
+    QPointer<QCalendarWidget> _datePicker;
+    QPointer<QTimeEdit> _timePicker;
+    QPointer<QPushButton> _cancelButton;
+    QPointer<QPushButton> _actionButton;
+};

@@ -1,0 +1,3 @@
+#include "cards/KTSnoozePopoverViewControllerDelegate.h"
+
+KTSnoozePopoverViewControllerDelegate::~KTSnoozePopoverViewControllerDelegate() = default;
