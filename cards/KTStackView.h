@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/core/CallbackList.h"
+#include "platform/ui/events/WheelGestureRecognizer.h"
+#include "shell/KTView.h"
+
+#include <QPointer>
+#include <QSizeF>
+
+#include <functional>
+#include <vector>
+
+class KTStackViewCard;
+class KTStackViewDelegate;
+
+// The card stack: five reusable cards, of which at most the front three show
+// reminders, each further back lower, narrower and fainter. Completing,
+// snoozing and skipping fly the top card out and rotate the cards. It reads
+// the reminders through its delegate. Main thread only.
+class KTStackView : public KTView {
+    Q_OBJECT
+
+public:
+    using Completion = std::function<void()>;
+
+    explicit KTStackView(QWidget* parent = nullptr);
+    ~KTStackView() override;
+
+    // Not owned; it must also be a QObject, and is dropped when that goes.
+    // The first delegate builds the five cards (asking viewForIndex 0 to 4);
+    // setting one renders without animation.
+    void onSetDelegate(KTStackViewDelegate* delegate);
+    KTStackViewDelegate* delegate() const;
+
+    // The cards in stack order; index 0 is the top card.
+    const std::vector<KTStackViewCard*>& stackViews() const { return _stackViews; }
+    bool shouldRespondToActions() const { return _shouldRespondToActions; }
+    // An animated render is under way; renders asked for meanwhile are dropped, completion included.
+    bool isAnimating() const { return _animating; }
+
+    void renderStackWithAnimation(bool animated);
+    // Fly the top card up (complete) or down (snooze); the completion runs
+    // once the remaining cards have moved into place. Dropped, completion
+    // included, while actions are not accepted.
+    void completeTopCardWithCompletion(Completion completion);
+    void snoozeTopCardWithCompletion(Completion completion);
+    // Slides the top card sideways and brings it back under the stack;
+    // dropped while actions are not accepted.
+    void skipTopCard();
+    // Swipes of the top card: up past 120 points completes, down past 120
+    // snoozes, sideways past 140 skips (with two reminders or more); the
+    // decision goes to the top card's delegate. Anything less springs back.
+    // Ignored while actions are not accepted, when the delegate declines
+    // scrolling or the stack is empty.
+    void scrollWheel(const platform::ui::ScrollEvent& event);
+    // Travel summed over the current swipe.
+    unsigned gestureDistance() const { return _gestureDistance; }
+
+protected:
+    // A new size of the stack view re-renders it without animation.
+    void layoutSubviews() override;
+    // Wheel events become swipes and are never passed on.
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void _setConstraintsForItem(KTStackViewCard& card);
+    void _renderStackWithAnimation(bool animated, bool skipped, Completion completion);
+    void _animateTopStackItemWithVerticalOffset(double offset, Completion completion);
+    void _trackSwipe(const platform::ui::ScrollEvent& event);
+    void _endSwipe(unsigned count);
+    void _restoreTopCard();
+    void _updateCardAtIndex(unsigned index, double percentage);
+    void _setGlows(KTStackViewCard& card, double complete, double snooze, double skip);
+    QSizeF _cardSize() const;
+    double _cardXOffset() const;
+    void _disableActions() { _shouldRespondToActions = false; }
+    void _enableActions() { _shouldRespondToActions = true; }
+
+    KTStackViewDelegate* _delegate = nullptr;
+    QPointer<QObject> _delegateObject;
+    std::vector<KTStackViewCard*> _stackViews;
+    bool _shouldRespondToActions = true;
+    bool _animating = false;
+    unsigned _gestureDistance = 0;
+    platform::ui::WheelGestureRecognizer _wheelRecognizer;
+    QSizeF _renderedSize;
+    platform::Registration _disableObserver;
+    platform::Registration _enableObserver;
+};

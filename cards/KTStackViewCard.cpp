@@ -1,0 +1,3 @@
+#include "cards/KTStackViewCard.h"
+
+KTStackViewCard::~KTStackViewCard() = default;

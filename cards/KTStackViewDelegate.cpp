@@ -1,0 +1,3 @@
+#include "cards/KTStackViewDelegate.h"
+
+KTStackViewDelegate::~KTStackViewDelegate() = default;
