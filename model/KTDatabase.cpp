@@ -367,7 +367,7 @@ QString KTDatabase::_uniqueStringForReminder()
     const auto time = platform::Calendar::current().components(KTDate::now().milliseconds());
     // A UUID never repeats across devices and has no "+", which marks history copies.
     const QString unique = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    return platform::Log::format(QStringLiteral("%@_%ld_%ld_%ld"), unique, time.hour.value_or(0),
+    return platform::formatText(QStringLiteral("%@_%ld_%ld_%ld"), unique, time.hour.value_or(0),
                                  time.minute.value_or(0), time.second.value_or(0));
 }
 

@@ -69,7 +69,7 @@ QString KTDateFormatter::dateAsShortStringWithWeekdayDayMonthYear(bool withTime,
     if (!withTime) {
         return day;
     }
-    return day + platform::Log::format(kTimeSuffixFormat, dateAsTimeForDate(date));
+    return day + platform::formatText(kTimeSuffixFormat, dateAsTimeForDate(date));
 }
 
 QString KTDateFormatter::dateAsTimeForDate(KTDate date)

@@ -52,13 +52,13 @@ QString KTDateStrings::dateAsRelativeStringWithOriginDate(KTDate date, KTDate or
     const std::optional<std::int64_t> nextDay =
         calendar.dateByAddingUnit(platform::CalendarUnit::Day, 1, origin.milliseconds());
     if (nextDay && calendar.isDate(date.milliseconds(), *nextDay, platform::CalendarUnit::Day)) {
-        return platform::Log::format(platform::Localized(kTomorrowFormatKey), dateAsTime(date));
+        return platform::formatText(platform::Localized(kTomorrowFormatKey), dateAsTime(date));
     }
     if (calendar.isDate(date.milliseconds(), origin.milliseconds(), platform::CalendarUnit::Day)) {
-        return platform::Log::format(platform::Localized(kTodayFormatKey), dateAsTime(date));
+        return platform::formatText(platform::Localized(kTodayFormatKey), dateAsTime(date));
     }
     if (calendar.isDate(date.milliseconds(), origin.milliseconds(), platform::CalendarUnit::WeekOfYear)) {
-        return platform::Log::format(platform::Localized(kWeekdayFormatKey), dayStringAsWeekday(date),
+        return platform::formatText(platform::Localized(kWeekdayFormatKey), dayStringAsWeekday(date),
                                      dateAsTime(date));
     }
     return dateAsShortStringWithWeekdayDayMonthYear(date, true, false);

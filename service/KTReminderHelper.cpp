@@ -390,15 +390,15 @@ QString KTReminderHelper::dateStringForReminder(const std::shared_ptr<KTReminder
         return date ? KTDateStrings::dateAsRelativeString(*date) : QString();
     };
     if (reminder->onGetIsSnoozed()) {
-        return platform::Log::format(localized("Reminder_Due_Format"), relative(reminder->fire_date()));
+        return platform::formatText(localized("Reminder_Due_Format"), relative(reminder->fire_date()));
     }
     if (reminder->completed_date()) {
-        return platform::Log::format(localized("Reminder_Completed_Format"), reminder->dateStringFromCompletionDate());
+        return platform::formatText(localized("Reminder_Completed_Format"), reminder->dateStringFromCompletionDate());
     }
     if (!reminder->start_date()) {
-        return platform::Log::format(localized("Reminder_Open_Ended"), relative(reminder->created_date()));
+        return platform::formatText(localized("Reminder_Open_Ended"), relative(reminder->created_date()));
     }
-    return platform::Log::format(localized("Reminder_Due_Format"), relative(reminder->onGetDueDate()));
+    return platform::formatText(localized("Reminder_Due_Format"), relative(reminder->onGetDueDate()));
 }
 
 QString KTReminderHelper::subtitleStringForReminder(const std::shared_ptr<KTReminderObject>& reminder)
@@ -409,7 +409,7 @@ QString KTReminderHelper::subtitleStringForReminder(const std::shared_ptr<KTRemi
     if (reminder->isLocationBased()) {
         const char* key = reminder->locationActivation() != KTLocationActivationArriving ? "Location_Leaving_Format"
                                                                                          : "Location_Arriving_Format";
-        return platform::Log::format(localized(key), reminder->locationName().value_or(QString()));
+        return platform::formatText(localized(key), reminder->locationName().value_or(QString()));
     }
     return dateStringForReminder(reminder);
 }
@@ -421,7 +421,7 @@ QString KTReminderHelper::reminderAsString(const std::shared_ptr<KTReminderObjec
     }
     QStringList lines{reminder->title().value_or(QString())};
     if (const std::optional<KTDate> due = reminder->onGetDueDate()) {
-        lines << platform::Log::format(localized("Reminder_Due_Format"),
+        lines << platform::formatText(localized("Reminder_Due_Format"),
                                        KTDateStrings::dateAsShortStringWithWeekdayDayMonthYear(*due, true));
     }
     if (reminder->locationName()) {
@@ -464,7 +464,7 @@ QString KTReminderHelper::stringForRepeatType(std::uint64_t repeatType, std::uin
 {
     QString unit = stringForRepeatType(repeatType, interval);
     if (interval >= kSingularIntervalLimit) {
-        unit = platform::Log::format(kIntervalUnitFormat, interval, unit);
+        unit = platform::formatText(kIntervalUnitFormat, interval, unit);
     }
     QStringList weekdays;
     if (showOrdinals && dayOrdinals) {
@@ -475,10 +475,10 @@ QString KTReminderHelper::stringForRepeatType(std::uint64_t repeatType, std::uin
         }
     }
     if (!weekdays.isEmpty()) {
-        return platform::Log::format(localized("Custom_Repeat_Format_With_Ordinals_Capitalized"), unit,
+        return platform::formatText(localized("Custom_Repeat_Format_With_Ordinals_Capitalized"), unit,
                                      weekdays.join(kWeekdaySeparator));
     }
-    return platform::Log::format(localized("Custom_Repeat_Format_Without_Ordinals_Capitalized"), unit);
+    return platform::formatText(localized("Custom_Repeat_Format_Without_Ordinals_Capitalized"), unit);
 }
 
 QString KTReminderHelper::stringForRepeatType(std::uint64_t repeatType, std::uint64_t interval,

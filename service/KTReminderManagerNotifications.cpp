@@ -133,7 +133,7 @@ void KTReminderManager::_addLocalNotificationWithTitle(const std::optional<QStri
     notification.setTitle(title.value_or(QString()));
     if (dueDate) {
         notification.setSubtitle(
-            platform::Log::format(platform::Localized(kDueFormatKey),
+            platform::formatText(platform::Localized(kDueFormatKey),
                                   KTDateStrings::dateAsRelativeStringWithOriginDate(*dueDate, *fireDate)));
     }
     notification.setHasActionButton(true);

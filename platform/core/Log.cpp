@@ -19,8 +19,6 @@ std::vector<Log::Capture*>& captures()
     return list;
 }
 
-constexpr const char* kPlaceholders[] = {"%@", "%ld", "%lu", "%d"};
-
 } // namespace
 
 void Log::write(const QString& message)
@@ -33,31 +31,6 @@ void Log::write(const QString& message)
         std::lock_guard captureLock(capture->_mutex);
         capture->_messages.append(message);
     }
-}
-
-QString Log::fill(const QString& pattern, const QStringList& arguments)
-{
-    QString result;
-    qsizetype next = 0;
-    qsizetype position = 0;
-    while (position < pattern.size()) {
-        bool replaced = false;
-        if (pattern[position] == u'%' && next < arguments.size()) {
-            for (const char* placeholder : kPlaceholders) {
-                const QLatin1StringView token(placeholder);
-                if (QStringView(pattern).mid(position).startsWith(token)) {
-                    result += arguments[next++];
-                    position += token.size();
-                    replaced = true;
-                    break;
-                }
-            }
-        }
-        if (!replaced) {
-            result += pattern[position++];
-        }
-    }
-    return result;
 }
 
 Log::Capture::Capture()
@@ -78,6 +51,9 @@ QStringList Log::Capture::messages() const
     return _messages;
 }
 
-bool Log::Capture::contains(const QString& message) const { return messages().contains(message); }
+bool Log::Capture::contains(const QString& message) const
+{
+    return messages().contains(message);
+}
 
 } // namespace platform

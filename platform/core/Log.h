@@ -1,12 +1,11 @@
 #pragma once
 
+#include "platform/core/TextFormat.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <concepts>
-#include <functional>
 #include <mutex>
-#include <type_traits>
 
 namespace platform {
 
@@ -17,18 +16,10 @@ class Log {
 public:
     static void write(const QString& message);
 
-    // Fills "%@", "%ld", "%d" and "%lu" placeholders in order with the
-    // arguments' text, the way the fixed texts of the system are written.
-    template <typename... Args>
-    static QString format(const QString& pattern, const Args&... args)
+    // The pattern with its placeholders filled (formatText), written.
+    template <typename... Args> static void write(const QString& pattern, const Args&... args)
     {
-        return fill(pattern, QStringList{text(args)...});
-    }
-
-    template <typename... Args>
-    static void write(const QString& pattern, const Args&... args)
-    {
-        write(format(pattern, args...));
+        write(formatText(pattern, args...));
     }
 
     // Receives every message besides the standard error output while it lives;
@@ -48,18 +39,6 @@ public:
         QStringList _messages;
         friend class Log;
     };
-
-private:
-    static QString fill(const QString& pattern, const QStringList& arguments);
-
-    static QString text(const QString& value) { return value; }
-    static QString text(const char* value) { return QString::fromUtf8(value); }
-    template <typename T>
-        requires std::integral<T> || std::floating_point<T>
-    static QString text(T value)
-    {
-        return QString::number(value);
-    }
 };
 
 } // namespace platform

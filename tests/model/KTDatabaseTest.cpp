@@ -7,6 +7,7 @@
 #include "platform/sql/Connection.h"
 
 #include "tests/support/EventLoop.h"
+#include "tests/support/StoreSabotage.h"
 #include "tests/support/ManualClockScope.h"
 #include "tests/support/ReminderBuilder.h"
 
@@ -28,7 +29,10 @@ namespace {
 constexpr std::int64_t kNow = 1773129907000; // 10 March 2026, 09:05:07 in Europe/Berlin
 constexpr std::int64_t kHour = 3600 * 1000;
 
-QString modelPath() { return qEnvironmentVariable("TARN_TEST_RESOURCES") + QStringLiteral("/Quenlow.momd"); }
+QString modelPath()
+{
+    return qEnvironmentVariable("TARN_TEST_RESOURCES") + QStringLiteral("/Quenlow.momd");
+}
 
 // Counts the store's announcements and whether they came on the main thread.
 struct Announcements {
@@ -80,20 +84,7 @@ protected:
         return database->fetchRemindersForPredicate(std::nullopt, order, true).reminders;
     }
 
-    // Makes the store refuse to write reminders with the given title, as a
-    // full disk or a broken file would.
-    void failWritesOfTitle(const QString& title)
-    {
-        QString error;
-        auto saboteur = platform::sql::Connection::open(storePath(), &error);
-        ASSERT_TRUE(saboteur);
-        for (const char* event : {"INSERT", "UPDATE"}) {
-            auto statement = saboteur->prepare(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON ReminderEntity "
-                                                              "WHEN NEW.title = '%2' BEGIN SELECT RAISE(ABORT, 'disk full'); END")
-                                                   .arg(QString::fromLatin1(event), title));
-            ASSERT_TRUE(statement.execute()) << saboteur->errorMessage().toStdString();
-        }
-    }
+    void failWritesOfTitle(const QString& title) { tests::refuseWritesOfTitle(storePath(), title); }
 
     tests::ManualClockScope clock{kNow};
     QTemporaryDir _dir;
@@ -224,9 +215,9 @@ TEST_F(KTDatabaseTest, UpdatesAndRemovalsOfUnknownRemindersOnlyLog)
     EXPECT_TRUE(log.contains("Trying to update an object in Core Data that doesn't exist"));
     EXPECT_TRUE(log.contains("Trying to delete an object in Core Data that doesn't exist"));
     const QStringList messages = log.messages();
-    EXPECT_FALSE(std::any_of(messages.begin(), messages.end(),
-                             [](const QString& m) { return m.startsWith("Failed to save"); }))
-        << "a missing reminder is not a failed save";
+    EXPECT_FALSE(std::any_of(messages.begin(), messages.end(), [](const QString& m) {
+        return m.startsWith("Failed to save");
+    })) << "a missing reminder is not a failed save";
 }
 
 TEST_F(KTDatabaseTest, RemoveDeletesAndAnnounces)
@@ -379,7 +370,8 @@ TEST_F(KTDatabaseTest, DeDuplicationKeepsTheNewestCopyAndAnnouncesOnce)
         auto writer = platform::sql::Connection::open(storePath(), &error);
         ASSERT_TRUE(writer);
         for (int hour : {10, 12, 11}) {
-            auto insert = writer->prepare("INSERT INTO ReminderEntity (title, reminderID, modified_date) VALUES (?, ?, ?)");
+            auto insert =
+                writer->prepare("INSERT INTO ReminderEntity (title, reminderID, modified_date) VALUES (?, ?, ?)");
             insert.bind(1, QStringLiteral("copy %1").arg(hour));
             insert.bind(2, QStringLiteral("DUP"));
             insert.bind(3, kNow + hour * kHour);
@@ -454,8 +446,9 @@ TEST_F(KTDatabaseTest, AStoreOfAnOlderModelMigratesWithItsRows)
         auto connection = platform::sql::Connection::open(olderPath, &error);
         ASSERT_TRUE(connection->exec(model->createTableSql(*model->entity("ReminderEntity"), 1)));
         ASSERT_TRUE(connection->setUserVersion(1));
-        ASSERT_TRUE(connection->exec("INSERT INTO ReminderEntity (title, reminderID, created_date, modified_date, rank) "
-                                     "VALUES ('From the old app', 'OLD_1_2_3', 1000, 2000, 7)"));
+        ASSERT_TRUE(
+            connection->exec("INSERT INTO ReminderEntity (title, reminderID, created_date, modified_date, rank) "
+                             "VALUES ('From the old app', 'OLD_1_2_3', 1000, 2000, 7)"));
     }
     KTDatabase migrated(olderPath, modelPath());
     const Reminders stored = migrated.fetchRemindersForPredicate(std::nullopt, {}, true).reminders;

@@ -17,9 +17,9 @@ TEST(Log, FillsPlaceholdersInOrderAndLeavesTheRest)
         {"no placeholders", "no placeholders"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Log::format(c.pattern, QStringLiteral("disk full"), 9, 5, 7), c.expected) << c.pattern.toStdString();
+        EXPECT_EQ(platform::formatText(c.pattern, QStringLiteral("disk full"), 9, 5, 7), c.expected) << c.pattern.toStdString();
     }
-    EXPECT_EQ(Log::format(QStringLiteral("%@ and %@"), QStringLiteral("one")), QStringLiteral("one and %@"));
+    EXPECT_EQ(platform::formatText(QStringLiteral("%@ and %@"), QStringLiteral("one")), QStringLiteral("one and %@"));
 }
 
 TEST(Log, CaptureSeesExactMessages)

@@ -48,12 +48,12 @@ TEST_F(LocalizedTest, FormatKeysKeepTheirPlaceholders)
     useBundle(APPLICATION_BUNDLE_DIR);
 
     EXPECT_EQ(
-        platform::Log::format(Localized(QStringLiteral("Reminder_Due_Format")), QStringLiteral("tomorrow at 9:00")),
+        platform::formatText(Localized(QStringLiteral("Reminder_Due_Format")), QStringLiteral("tomorrow at 9:00")),
         QStringLiteral("Due tomorrow at 9:00"));
-    EXPECT_EQ(platform::Log::format(Localized(QStringLiteral("Weekday_String_Format")), QStringLiteral("Thu"),
+    EXPECT_EQ(platform::formatText(Localized(QStringLiteral("Weekday_String_Format")), QStringLiteral("Thu"),
                                     QStringLiteral("9:00")),
               QStringLiteral("Thu at 9:00"));
-    EXPECT_EQ(platform::Log::format(Localized(QStringLiteral("Item_Count_Plural_Accessibility_Label")), 3ul),
+    EXPECT_EQ(platform::formatText(Localized(QStringLiteral("Item_Count_Plural_Accessibility_Label")), 3ul),
               QStringLiteral("3 reminders"));
 }
 

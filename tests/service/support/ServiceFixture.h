@@ -9,6 +9,7 @@
 
 #include "tests/service/support/RecordingCloudKitManager.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/StoreSabotage.h"
 #include "tests/support/ManualClockScope.h"
 #include "tests/support/ReminderBuilder.h"
 
@@ -48,8 +49,8 @@ protected:
 
     static KTDate at(std::int64_t offset) { return KTDate(kNow + offset); }
 
-    static std::shared_ptr<platform::notifications::UserNotificationCenter> makeCenter(
-        platform::notifications::RecordingBackend*& backend)
+    static std::shared_ptr<platform::notifications::UserNotificationCenter>
+    makeCenter(platform::notifications::RecordingBackend*& backend)
     {
         auto recording = std::make_unique<platform::notifications::RecordingBackend>();
         backend = recording.get();
@@ -69,20 +70,9 @@ protected:
         tests::drainMainQueue();
     }
 
-    // Makes the store fail every write of a reminder with the title, as a
-    // full disk or a damaged file would.
     void refuseWritesOfTitle(const QString& title)
     {
-        QString error;
-        auto saboteur = platform::sql::Connection::open(directory.filePath(QStringLiteral("Quenlow.sqlite")), &error);
-        ASSERT_TRUE(saboteur);
-        for (const char* event : {"INSERT", "UPDATE"}) {
-            auto statement = saboteur->prepare(
-                QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON ReminderEntity WHEN NEW.title = '%2' "
-                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
-                    .arg(QString::fromLatin1(event), title));
-            ASSERT_TRUE(statement.execute());
-        }
+        tests::refuseWritesOfTitle(directory.filePath(QStringLiteral("Quenlow.sqlite")), title);
     }
 
     std::shared_ptr<KTReminderObject> stored(const std::optional<QString>& reminderID)
