@@ -63,9 +63,14 @@ TEST_F(KTReminderManagerActivationTest, AnAlertFiresOnTimeAndItsSnoozeButtonSnoo
         const auto stored = manager->fetchReminderWithReminderID(reminder->reminderID());
         return stored && stored->fire_date() == at(kHour + 15 * kMinute);
     }));
-    manager->waitForNotificationQueue();
+    // The new alert is scheduled from the update's completion, a turn of the
+    // main queue after the stored record changed.
+    ASSERT_TRUE(tests::runUntil([&] {
+        manager->waitForNotificationQueue();
+        return !center->scheduledNotifications().empty();
+    })) << "the snoozed alert is scheduled again";
     const auto scheduled = center->scheduledNotifications();
-    ASSERT_EQ(scheduled.size(), 1u) << "the snoozed alert is scheduled again";
+    ASSERT_EQ(scheduled.size(), 1u);
     EXPECT_EQ(scheduled.front().deliveryDate(), kNow + kHour + 15 * kMinute);
     KTSettingsObject::sharedSettings().setSnoozeType(KTSnoozeTypeNextDay);
 }
