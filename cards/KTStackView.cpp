@@ -111,7 +111,7 @@ void KTStackView::onSetDelegate(KTStackViewDelegate* delegate)
     for (unsigned i = 0; i < kCardViews; ++i) {
         KTStackViewCard* card = delegate->viewForIndex(i);
         // Each later card lies beneath the earlier ones.
-        addSubview(card->cardView(), platform::ui::SubviewPosition::Below, nullptr);
+        addSubview(card->stackNode(), platform::ui::SubviewPosition::Below, nullptr);
         _stackViews.push_back(card);
         _setConstraintsForItem(*card);
     }
@@ -120,7 +120,7 @@ void KTStackView::onSetDelegate(KTStackViewDelegate* delegate)
 
 void KTStackView::_setConstraintsForItem(KTStackViewCard& card)
 {
-    View& view = card.cardView();
+    View& view = card.stackNode();
     const QSizeF size = _cardSize();
     view.setCenterYConstraint(view.pin(platform::ui::Attribute::CenterY, *this));
     view.setCenterXConstraint(view.pin(platform::ui::Attribute::CenterX, *this));
@@ -194,7 +194,7 @@ void KTStackView::_renderStackWithAnimation(bool animated, bool skipped, Complet
 
     for (unsigned i = 0; i < _stackViews.size(); ++i) {
         KTStackViewCard* card = _stackViews[i];
-        View& view = card->cardView();
+        View& view = card->stackNode();
         QWidget* widget = view.hostWidget();
         if (i < visible) {
             widget->setHidden(false);
@@ -227,7 +227,7 @@ void KTStackView::_renderStackWithAnimation(bool animated, bool skipped, Complet
                 } else if (skipped && i == last) {
                     alpha = kSkippedCardAlpha;
                 }
-                _stackViews[i]->cardView().animator().setAlpha(alpha);
+                _stackViews[i]->stackNode().animator().setAlpha(alpha);
             }
             if (animated) {
                 layoutSubtreeIfNeeded();
@@ -240,13 +240,14 @@ void KTStackView::_renderStackWithAnimation(bool animated, bool skipped, Complet
             self->_animating = false;
             auto& cards = self->_stackViews;
             if (skipped) {
-                View& lastView = cards.back()->cardView();
+                View& lastView = cards.back()->stackNode();
                 lastView.setAlpha(0);
                 lastView.hostWidget()->setHidden(true);
             }
             // Clicks must reach the front card, whatever order the rotations left the widgets in.
             for (int i = int(cards.size()) - 2; i >= 0; --i) {
-                self->addSubview(cards[i]->cardView(), platform::ui::SubviewPosition::Above, &cards[i + 1]->cardView());
+                self->addSubview(cards[i]->stackNode(), platform::ui::SubviewPosition::Above,
+                                 &cards[i + 1]->stackNode());
             }
             if (!animated) {
                 self->layoutSubtreeIfNeeded();
@@ -284,7 +285,7 @@ void KTStackView::_animateTopStackItemWithVerticalOffset(double offset, Completi
         AnimationContext::runAnimationGroup(
             [self, card, offset](AnimationContext& context) {
                 context.setDuration(kFlyOutDuration);
-                View& view = card->cardView();
+                View& view = card->stackNode();
                 view.centerYConstraint()->setConstant(offset);
                 view.centerXConstraint()->setConstant(0);
                 view.animator().setAlpha(0);
@@ -302,8 +303,8 @@ void KTStackView::_animateTopStackItemWithVerticalOffset(double offset, Completi
             if (!self) {
                 return;
             }
-            card->cardView().setZPosition(0);
-            card->cardView().hostWidget()->setHidden(true);
+            card->stackNode().setZPosition(0);
+            card->stackNode().hostWidget()->setHidden(true);
             self->_renderStackWithAnimation(true, false, std::move(completion));
         },
         kRerenderDelay);
@@ -319,7 +320,7 @@ void KTStackView::skipTopCard()
     KTStackViewCard* card = _stackViews.front();
     std::rotate(_stackViews.begin(), _stackViews.begin() + 1, _stackViews.end());
     const double offset = _cardXOffset();
-    const bool standsLeft = card->cardView().centerXConstraint()->constant() + offset < 0;
+    const bool standsLeft = card->stackNode().centerXConstraint()->constant() + offset < 0;
     const double target = source->shouldSkipLeft() || standsLeft ? -kSkipOffset - offset : kSkipOffset - offset;
     QPointer<KTStackView> self(this);
     KTRunOnMainThread([self, card, target] {
@@ -329,7 +330,7 @@ void KTStackView::skipTopCard()
         self->layoutSubtreeIfNeeded();
         AnimationContext::runAnimationGroup([self, card, target](AnimationContext& context) {
             context.setDuration(kSkipDuration);
-            card->cardView().centerXConstraint()->setConstant(target);
+            card->stackNode().centerXConstraint()->setConstant(target);
             self->setNeedsLayout();
             self->layoutSubtreeIfNeeded();
         });
@@ -339,7 +340,7 @@ void KTStackView::skipTopCard()
             if (!self) {
                 return;
             }
-            card->cardView().setZPosition(0);
+            card->stackNode().setZPosition(0);
             self->_renderStackWithAnimation(true, true, [self] {
                 if (self) {
                     self->_shouldRespondToActions = true;
@@ -381,7 +382,7 @@ void KTStackView::scrollWheel(const platform::ui::ScrollEvent& event)
 void KTStackView::_trackSwipe(const platform::ui::ScrollEvent& event)
 {
     KTStackViewCard* card = _stackViews.front();
-    View& view = card->cardView();
+    View& view = card->stackNode();
     _gestureDistance = unsigned(double(_gestureDistance) +
                                 std::max(std::abs(event.scrollingDeltaX()), std::abs(event.scrollingDeltaY())));
     if (_gestureDistance < kSwipeStart) {
@@ -413,7 +414,7 @@ void KTStackView::_trackSwipe(const platform::ui::ScrollEvent& event)
 void KTStackView::_endSwipe(unsigned count)
 {
     KTStackViewCard* card = _stackViews.front();
-    View& view = card->cardView();
+    View& view = card->stackNode();
     const double dy = view.centerYConstraint()->constant() - kStartingYOffset;
     const double cx = view.centerXConstraint()->constant();
     _gestureDistance = 0;
@@ -446,8 +447,8 @@ void KTStackView::_restoreTopCard()
                 context.setDuration(kSpringBackDuration);
                 self->_updateCardAtIndex(1, 0);
                 self->_updateCardAtIndex(2, 0);
-                card->cardView().centerYConstraint()->setConstant(kStartingYOffset);
-                card->cardView().centerXConstraint()->setConstant(-offset);
+                card->stackNode().centerYConstraint()->setConstant(kStartingYOffset);
+                card->stackNode().centerXConstraint()->setConstant(-offset);
                 self->setNeedsLayout();
                 self->layoutSubtreeIfNeeded();
             },
@@ -462,7 +463,7 @@ void KTStackView::_restoreTopCard()
 void KTStackView::_updateCardAtIndex(unsigned index, double percentage)
 {
     // From the card's own resting alpha towards that of the place in front of it.
-    _stackViews[index]->cardView().setAlpha(1 - kAlphaStep * index + kAlphaStep * percentage);
+    _stackViews[index]->stackNode().setAlpha(1 - kAlphaStep * index + kAlphaStep * percentage);
 }
 
 void KTStackView::_setGlows(KTStackViewCard& card, double complete, double snooze, double skip)

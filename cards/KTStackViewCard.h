@@ -14,7 +14,7 @@ public:
     virtual ~KTStackViewCard();
 
     // The card's node; its host widget is the card.
-    virtual platform::ui::View& cardView() = 0;
+    virtual platform::ui::View& stackNode() = 0;
     // Shows the reminder; null keeps the last content.
     virtual void onSetReminder(const std::shared_ptr<KTReminderObject>& reminder) = 0;
     // Glow alphas, a fraction each, handed on unclamped; exactly 0 hides the glow.

@@ -5,7 +5,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh build
 app=build/Tarn.app/Contents/MacOS/Tarn
-if [ -x "$app" ]; then
-    exec "$app" "$@"
+if [ ! -x "$app" ]; then
+    echo "The build did not produce $app." >&2
+    exit 1
 fi
-echo "The application shell is not built yet; the data model library and the login helper are in build/Tarn.app."
+exec "$app" "$@"

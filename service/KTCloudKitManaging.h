@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/KTReminderObject.h"
+#include "platform/core/Observable.h"
 
 #include <QString>
 
@@ -9,6 +10,22 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+// Keys under which the sync manager announces changes of its flags
+// (platform::Observable), on the thread that changes them.
+inline const QString KTCloudKitIsSyncingKey = QStringLiteral("isSyncing");
+inline const QString KTCloudKitHasiCloudAccessKey = QStringLiteral("hasiCloudAccess");
+
+// Announcements of the sync manager, without object, on the default centre.
+// A pass has ended; on the main thread.
+inline const QString KTiCloudSyncFinishedNotification = QStringLiteral("com.velmora.KTiCloudSyncFinished");
+// An error rated fatal; on a sync queue.
+inline const QString KTiCloudSyncFatalErrorNotification = QStringLiteral("com.velmora.KTiCloudSyncFatalError");
+// A pass still running 60 seconds after it began; on the main thread.
+inline const QString KTiCloudSyncTimeoutErrorNotification = QStringLiteral("com.velmora.KTiCloudSyncTimeoutError");
+// A pass asked for without network, or the network went away; on any thread.
+inline const QString KTiCloudSyncUnreachableErrorNotification =
+    QStringLiteral("com.velmora.KTiCloudSyncUnreachableError");
 
 // An error reported by the iCloud side.
 struct KTCloudKitError {
@@ -21,12 +38,27 @@ using KTCloudKitSuccess = std::function<void()>;
 using KTCloudKitFailure = std::function<void(const std::optional<KTCloudKitError>& error)>;
 using KTCloudKitBulkCompletion = std::function<void()>;
 
-// What the reminder service asks of the iCloud sync when it mirrors a local
-// change. Callbacks run on the sync's own queues, never guaranteed on the
-// main thread; an empty callback is skipped.
-class KTCloudKitManaging {
+// The iCloud sync as the reminder service and the screens use it: the
+// service mirrors local changes through the record operations, the screens
+// start passes and follow the two flags. Callbacks run on the sync's own
+// queues, never guaranteed on the main thread; an empty callback is skipped.
+class KTCloudKitManaging : public platform::Observable {
 public:
-    virtual ~KTCloudKitManaging() = default;
+    // The process-wide sync manager, made on first use: the one the shared
+    // reminder service and the screens work with. Any thread.
+    static std::shared_ptr<KTCloudKitManaging> sharedInstance();
+
+    ~KTCloudKitManaging() override = default;
+
+    // Starts a full pass and returns at once; nothing without an account or
+    // while a pass runs. The outcome shows only in isSyncing and the notifications above.
+    virtual void syncChangesFromCloudKit() = 0;
+    // While a pass or a pushed-record update runs. Every set is announced
+    // under KTCloudKitIsSyncingKey, also when the value stays.
+    virtual bool isSyncing() const = 0;
+    // Whether the last account check found an iCloud account; announced
+    // under KTCloudKitHasiCloudAccessKey.
+    virtual bool hasiCloudAccess() const = 0;
 
     // Uploads a new reminder.
     virtual void saveReminderToCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
@@ -39,7 +71,6 @@ public:
                                           KTCloudKitSuccess success, KTCloudKitFailure error) = 0;
     // Saves (or, with shouldDelete, deletes) the records of many reminders in one batch.
     virtual void bulkUpdateRemindersOnCloudKit(const std::vector<std::shared_ptr<KTReminderObject>>& reminders,
-                                               bool shouldRetry, bool shouldDelete,
-                                               bool shouldUpdatePersistenceStatus,
+                                               bool shouldRetry, bool shouldDelete, bool shouldUpdatePersistenceStatus,
                                                KTCloudKitBulkCompletion completion, KTCloudKitFailure error) = 0;
 };

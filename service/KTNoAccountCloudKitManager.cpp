@@ -11,6 +11,18 @@ void failWithoutAccess(const KTCloudKitFailure& error)
 
 } // namespace
 
+void KTNoAccountCloudKitManager::syncChangesFromCloudKit() {}
+
+bool KTNoAccountCloudKitManager::isSyncing() const
+{
+    return false;
+}
+
+bool KTNoAccountCloudKitManager::hasiCloudAccess() const
+{
+    return false;
+}
+
 void KTNoAccountCloudKitManager::saveReminderToCloudKit(const std::shared_ptr<KTReminderObject>&, bool,
                                                         KTCloudKitSuccess, KTCloudKitFailure error)
 {

@@ -2,10 +2,14 @@
 
 #include "service/KTCloudKitManaging.h"
 
-// The iCloud side of a process without an iCloud account: every operation
-// fails at once without an error, as the sync does when it has no access.
+// The iCloud side of a process without an iCloud account: every record
+// operation fails at once without an error, no pass ever starts and both
+// flags stay NO, as the sync behaves when it has no access.
 class KTNoAccountCloudKitManager final : public KTCloudKitManaging {
 public:
+    void syncChangesFromCloudKit() override;
+    bool isSyncing() const override;
+    bool hasiCloudAccess() const override;
     void saveReminderToCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
                                 KTCloudKitSuccess success, KTCloudKitFailure error) override;
     void updateReminderOnCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,

@@ -56,7 +56,7 @@ const std::vector<SortDescriptor> kDueDateDescending = {{K::due_date, false}};
 
 KTReminderManager& KTReminderManager::sharedInstance()
 {
-    static KTReminderManager manager(KTDatabase::sharedDatabase(), std::make_shared<KTNoAccountCloudKitManager>());
+    static KTReminderManager manager(KTDatabase::sharedDatabase(), KTCloudKitManaging::sharedInstance());
     return manager;
 }
 

@@ -38,8 +38,8 @@ using KTReminderBlock = std::function<void(const std::shared_ptr<KTReminderObjec
 // at once; queries wait for the store.
 class KTReminderManager {
 public:
-    // The process-wide service on the shared store and the application's
-    // user-notification centre, with no iCloud account until the sync is set.
+    // The process-wide service on the shared store, the application's
+    // user-notification centre and the shared sync manager.
     static KTReminderManager& sharedInstance();
 
     // A service on the given store; tests build their own. Without a centre

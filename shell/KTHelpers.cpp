@@ -8,6 +8,7 @@
 #include "shell/KTWindow.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QWidget>
 
 #include <algorithm>
@@ -47,6 +48,15 @@ QWidget* layoutWindow()
     return nullptr;
 }
 
+// The menu bar stands inside the main window here, above the content the
+// screens lay out in, so its height is no room of theirs.
+double menuBarHeight(const QWidget* window)
+{
+    const auto* mainWindow = qobject_cast<const QMainWindow*>(window);
+    const QWidget* bar = mainWindow ? mainWindow->menuWidget() : nullptr;
+    return bar && bar->isVisible() ? bar->height() : 0;
+}
+
 // Rounded up in single precision, as the layouts were measured.
 double roundedUp(double value)
 {
@@ -59,10 +69,11 @@ QSizeF KTHelpers::windowSize()
 {
     const bool showInMenubar = KTSettingsObject::sharedSettings().showInMenubar();
     // The window's content area: the main window's content runs under its
-    // title bar, so the design's frame is the area the screens lay out in.
+    // title bar, so the design's frame is the area the screens lay out in,
+    // less the menu bar that stands inside the window.
     const QWidget* window = layoutWindow();
     const double width = window ? roundedUp(window->geometry().width()) : 0;
-    const double height = window ? roundedUp(window->geometry().height()) : 0;
+    const double height = window ? roundedUp(window->geometry().height() - menuBarHeight(window)) : 0;
     return {!showInMenubar && width > 0 ? width : kFallbackWidth,
             !showInMenubar && height > 0 ? height : kFallbackHeight};
 }

@@ -24,7 +24,8 @@ public:
         return formatter;
     }
 
-    QString format(int value, URelativeDateTimeUnit unit)
+    // Numeric ("in 2 days", "5 minutes ago"); spelled out ("now") for a difference of nothing.
+    QString format(int value, URelativeDateTimeUnit unit, bool numeric = true)
     {
         const auto settings = SystemEnvironment::settings();
         std::lock_guard lock(_mutex);
@@ -39,7 +40,11 @@ public:
         }
         icu::UnicodeString text;
         UErrorCode status = U_ZERO_ERROR;
-        _formatter->formatNumeric(value, unit, text, status);
+        if (numeric) {
+            _formatter->formatNumeric(value, unit, text, status);
+        } else {
+            _formatter->format(value, unit, text, status);
+        }
         return U_SUCCESS(status) ? icu_conversions::toQString(text) : QString();
     }
 
@@ -74,7 +79,8 @@ QString RelativeDateTimeFormatter::localizedString(std::int64_t date, std::int64
             return SharedFormatter::shared().format(*value, unit);
         }
     }
-    return SharedFormatter::shared().format(0, UDAT_REL_UNIT_SECOND);
+    // Less than a second apart: "in 0 seconds" would read as if it were still ahead.
+    return SharedFormatter::shared().format(0, UDAT_REL_UNIT_SECOND, false);
 }
 
 } // namespace platform

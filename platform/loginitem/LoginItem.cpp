@@ -1,6 +1,7 @@
 #include "platform/loginitem/LoginItem.h"
 
 #include "platform/core/Bundle.h"
+#include "platform/core/DesktopEntryText.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,48 +34,6 @@ bool isPlainName(const QString& identifier)
                         [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
-// The quoting of an Exec argument: the whole argument in double quotes, with
-// the four characters that stay special inside them escaped, and "%" doubled
-// so that it is not taken for a field code.
-QString quotedArgument(const QString& argument)
-{
-    QString quoted(u'"');
-    for (const QChar c : argument) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') {
-            quoted += u'\\';
-        } else if (c == u'%') {
-            quoted += u'%';
-        }
-        quoted += c;
-    }
-    return quoted + u'"';
-}
-
-// The escapes of a string value, applied after the quoting of Exec.
-QString escapedValue(const QString& value)
-{
-    QString escaped;
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case u'\\':
-            escaped += QLatin1StringView("\\\\");
-            break;
-        case u'\n':
-            escaped += QLatin1StringView("\\n");
-            break;
-        case u'\t':
-            escaped += QLatin1StringView("\\t");
-            break;
-        case u'\r':
-            escaped += QLatin1StringView("\\r");
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
 // Arguments are filled in one pass, so a "%" in a path is never read as a
 // placeholder.
 QString entryText(const QString& name, const QString& executable)
@@ -85,7 +44,7 @@ QString entryText(const QString& name, const QString& executable)
                           "Exec=%2\n"
                           "X-GNOME-Autostart-enabled=true\n"
                           "NoDisplay=true\n")
-        .arg(escapedValue(name), escapedValue(quotedArgument(executable)));
+        .arg(desktopEntryEscapedString(name), desktopEntryEscapedString(desktopEntryQuotedArgument(executable)));
 }
 
 bool writeEntry(const QString& path, const QByteArray& contents)

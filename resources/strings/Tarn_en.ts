@@ -783,6 +783,10 @@
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
+    <message id="Quit_Prompt_Suppression_Label">
+        <source>Do not show this message again</source>
+        <translation>Do not show this message again</translation>
+    </message>
     <message id="Quit_Prompt_Title">
         <source>Quit Tarn?</source>
         <translation>Quit Tarn?</translation>
@@ -1054,6 +1058,66 @@
     <message id="Tarn_Preferences_Tarn_Preferences_Defaults_Label_Tooltip">
         <source>Snooze and time-of-day defaults</source>
         <translation>Snooze and time-of-day defaults</translation>
+    </message>
+    <message id="Main_Menu_Application_Title">
+        <source>Tarn</source>
+        <translation>Tarn</translation>
+    </message>
+    <message id="Main_Menu_Show_Window_Label">
+        <source>Tarn</source>
+        <translation>Tarn</translation>
+    </message>
+    <message id="Main_Menu_File_Title">
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message id="Main_Menu_New_Reminder_Label">
+        <source>New Reminder</source>
+        <translation>New Reminder</translation>
+    </message>
+    <message id="Main_Menu_Save_Label">
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message id="Main_Menu_Close_Label">
+        <source>Close Window</source>
+        <translation>Close Window</translation>
+    </message>
+    <message id="Main_Menu_Edit_Title">
+        <source>Edit</source>
+        <translation>Edit</translation>
+    </message>
+    <message id="Main_Menu_Undo_Label">
+        <source>Undo</source>
+        <translation>Undo</translation>
+    </message>
+    <message id="Main_Menu_Cards_Title">
+        <source>Cards</source>
+        <translation>Cards</translation>
+    </message>
+    <message id="Main_Menu_Edit_Top_Card_Label">
+        <source>Edit Top Card</source>
+        <translation>Edit Top Card</translation>
+    </message>
+    <message id="Main_Menu_Complete_Label">
+        <source>Complete Top Card</source>
+        <translation>Complete Top Card</translation>
+    </message>
+    <message id="Main_Menu_Skip_Label">
+        <source>Skip Top Card</source>
+        <translation>Skip Top Card</translation>
+    </message>
+    <message id="Main_Menu_Snooze_Label">
+        <source>Snooze Top Card</source>
+        <translation>Snooze Top Card</translation>
+    </message>
+    <message id="Main_Menu_Show_List_Label">
+        <source>Switch Cards and List</source>
+        <translation>Switch Cards and List</translation>
+    </message>
+    <message id="Main_Menu_Help_Title">
+        <source>Help</source>
+        <translation>Help</translation>
     </message>
     <message id="Tarn_Quit_label">
         <source>Quit Tarn</source>

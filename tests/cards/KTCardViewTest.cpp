@@ -40,6 +40,8 @@ protected:
         View& root = View::of(window);
         root.setFrame(QRectF(QPointF(), kWindowSize));
         root.setBackgroundColor(kWindowColor);
+        // The card alone on the window's colour, without the window's dark band.
+        window.windowEffectsView()->hide();
         root.addSubview(card);
         card.pin(Attribute::Left, root, kCardFrame.left());
         card.pin(Attribute::Top, root, kCardFrame.top());
@@ -183,6 +185,7 @@ TEST(KTCardViewLifetimeTest, CardDestroyedMidShakeLeavesNoAnimationBehind)
 TEST(KTCardButtonFooterTest, FillsARoundedPlateInTheFooterColour)
 {
     KTWindow window;
+    window.windowEffectsView()->hide();
     View& root = View::of(window);
     root.setFrame(QRectF(0, 0, 200, 100));
     root.setBackgroundColor(Qt::white);

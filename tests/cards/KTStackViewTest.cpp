@@ -42,7 +42,7 @@ public:
         setCornerRadius(8);
     }
 
-    View& cardView() override { return *this; }
+    View& stackNode() override { return *this; }
     void onSetReminder(const std::shared_ptr<KTReminderObject>& reminder) override
     {
         if (reminder) {
@@ -105,6 +105,9 @@ class KTStackViewTest : public ::testing::Test {
 protected:
     KTStackViewTest()
     {
+        // The main window's own size limits would keep the wide layouts out of reach.
+        window.setMinimumSize(0, 0);
+        window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         View& root = View::of(window);
         root.addSubview(background);
         root.addSubview(stack);
@@ -153,7 +156,7 @@ protected:
         ASSERT_TRUE(tests::runUntil([this] { return stack.isAnimating(); }));
     }
 
-    RecordingCard& card(unsigned index) { return static_cast<RecordingCard&>(stack.stackViews()[index]->cardView()); }
+    RecordingCard& card(unsigned index) { return static_cast<RecordingCard&>(stack.stackViews()[index]->stackNode()); }
 
     QPointF centerOffset(unsigned index) { return card(index).frame().center() - stack.bounds().center(); }
 
@@ -433,8 +436,8 @@ TEST_F(KTStackViewTest, ReleasingASwipedCardCompletesSnoozesSkipsOrSpringsBackBy
             EXPECT_EQ(top.snoozeGlow, 0);
             EXPECT_EQ(top.skipGlow, 0);
         }
-        top.cardView().centerXConstraint()->setConstant(0);
-        top.cardView().centerYConstraint()->setConstant(13);
+        top.stackNode().centerXConstraint()->setConstant(0);
+        top.stackNode().centerYConstraint()->setConstant(13);
     }
 }
 

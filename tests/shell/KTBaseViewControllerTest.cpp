@@ -192,6 +192,8 @@ TEST_F(KTBaseViewControllerTest, CardSizeFollowsTheWindowSizeAndLayoutMode)
         {"fractional width rounds up", {431, 540}, KTWindowLayoutModeMedium, false, {391, 410}},
         {"menu bar (400 x 500)", {800, 700}, KTWindowLayoutModeSmall, true, {360, 370}},
     };
+    // The main window's maximum is lifted in full screen only.
+    window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     window.show();
     for (const Case& c : cases) {
         settings().setShowInMenubar(c.menuBar);
@@ -285,7 +287,9 @@ TEST_F(KTBaseViewControllerTest, AFreedScreenHearsNoMoreResizes)
 
     resizeWindow(window, QSize(500, 600));
 
-    EXPECT_TRUE(View::of(window).subviews().empty()) << "the screen's view went with it";
+    // Only the window's own content view is left.
+    EXPECT_EQ(View::of(window).subviews(), std::vector<View*>{&View::of(*window.contentView())})
+        << "the screen's view went with it";
 }
 
 TEST(KTBasePopoverViewControllerTest, ContentIsCentredAt82PercentOfTheWidthAndFullHeight)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMenuBar>
 #include <QWidget>
 
 #include <cmath>
@@ -44,6 +45,13 @@ TEST_F(KTHelpersWindowTest, measuresTheMainWindowAndFallsBackTo400By500)
 
     const auto main = window(std::make_unique<KTWindow>(), {431, 540});
     EXPECT_EQ(KTHelpers::windowSize(), QSizeF(431, 540));
+
+    auto* mainWindow = static_cast<KTWindow*>(main.get());
+    mainWindow->menuBar()->addMenu(QStringLiteral("Tarn"));
+    mainWindow->show();
+    ASSERT_TRUE(mainWindow->menuBar()->isVisible());
+    EXPECT_EQ(KTHelpers::windowSize(), QSizeF(431, 540 - mainWindow->menuBar()->height()))
+        << "the menu bar is no room of the screens";
 
     KTSettingsObject::sharedSettings().setShowInMenubar(true);
     EXPECT_EQ(KTHelpers::windowSize(), QSizeF(400, 500)) << "menu-bar mode";

@@ -9,12 +9,26 @@
 #include <QPainter>
 
 #include <iterator>
+#include <utility>
 
 namespace {
 
-// Every picture the toolkit, the tour cards and the toolbar ask for by name.
+// Every picture the toolkit, the tour cards, the cards, the toolbar, the menu bar and the
+// desktop entry ask for by name.
 const char* const kPictureNames[] = {
-    "checkmark", "checkmark_selected", "tarn_logo", "tourIconTarn", "workflowIcon", "snoozeTourIcon", "iCloudIcon",
+    "checkmark",         "checkmark_selected",
+    "tarn_logo",         "tourIconTarn",
+    "workflowIcon",      "snoozeTourIcon",
+    "iCloudIcon",        "acceptIcon",
+    "snoozeIcon",        "skipIcon",
+    "complete_glow",     "snooze_glow",
+    "skip_glow",         "checklistIcon",
+    "card_share_icon",   "white_gradient",
+    "addIcon",           "addIconSelected",
+    "cardsIcon",         "cardsIconSelected",
+    "seeAllIcon",        "seeAllIconSelected",
+    "settingsIcon",      "menuBarIcon",
+    "menuBarIcon_white", "AppIcon",
 };
 
 constexpr double kSheetCell = 96;
@@ -33,7 +47,8 @@ TEST(KTPicturesTest, TheBuiltBundleHoldsEveryNamedPicture)
         ASSERT_FALSE(image.isNull());
         ASSERT_FALSE(image.size().isEmpty());
 
-        // A picture that draws nothing would pass as found yet show the user a hole.
+        // A picture that draws nothing would pass as found yet show the user a hole. Toolbar
+        // glyphs are thin lines on a padded square, so a few percent of the area is plenty.
         const QImage drawn = image.rendered(image.size()).convertToFormat(QImage::Format_ARGB32);
         int opaque = 0;
         for (int y = 0; y < drawn.height(); ++y) {
@@ -41,7 +56,7 @@ TEST(KTPicturesTest, TheBuiltBundleHoldsEveryNamedPicture)
                 opaque += qAlpha(drawn.pixel(x, y)) > 0 ? 1 : 0;
             }
         }
-        EXPECT_GT(opaque, drawn.width() * drawn.height() / 10);
+        EXPECT_GT(opaque, drawn.width() * drawn.height() / 25);
 
         QSizeF size = image.size();
         size.scale(QSizeF(kSheetCell - 16, kSheetCell - 16), Qt::KeepAspectRatio);
@@ -52,6 +67,21 @@ TEST(KTPicturesTest, TheBuiltBundleHoldsEveryNamedPicture)
     }
     painter.end();
     sheet.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("pictures.png")));
+}
+
+TEST(KTPicturesTest, AlternatePicturesMatchTheirPlainOnesInSize)
+{
+    // A button swaps these on press, toggle or a dark bar; a different size would make its icon jump.
+    const std::pair<const char*, const char*> pairs[] = {
+        {"checkmark", "checkmark_selected"},  {"addIcon", "addIconSelected"},       {"cardsIcon", "cardsIconSelected"},
+        {"seeAllIcon", "seeAllIconSelected"}, {"menuBarIcon", "menuBarIcon_white"},
+    };
+    tests::ApplicationBundleScope bundle;
+    for (const auto& [plain, alternate] : pairs) {
+        SCOPED_TRACE(alternate);
+        EXPECT_EQ(platform::ui::Image::named(QString::fromLatin1(plain)).size(),
+                  platform::ui::Image::named(QString::fromLatin1(alternate)).size());
+    }
 }
 
 } // namespace

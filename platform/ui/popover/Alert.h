@@ -35,6 +35,15 @@ public:
     std::optional<int> cancelButton() const { return _cancelButton; }
     void setCancelButton(std::optional<int> index);
 
+    // A check box below the texts ("do not show this again"), off at first.
+    // The handler hears each toggle as it happens, before any button is chosen.
+    bool showsSuppressionButton() const { return _showsSuppressionButton; }
+    void setShowsSuppressionButton(bool shows) { _showsSuppressionButton = shows; }
+    QString suppressionButtonTitle() const { return _suppressionButtonTitle; }
+    void setSuppressionButtonTitle(const QString& title) { _suppressionButtonTitle = title; }
+    const std::function<void(bool checked)>& suppressionHandler() const { return _suppressionHandler; }
+    void setSuppressionHandler(std::function<void(bool checked)> handler) { _suppressionHandler = std::move(handler); }
+
     // Blocks until the user chooses; returns the chosen button's index.
     int runModal(QWidget* parent = nullptr) const;
     // Shows the alert on the window and returns at once; the completion gets
@@ -47,6 +56,9 @@ private:
     AlertStyle _alertStyle = AlertStyle::Warning;
     QStringList _buttonTitles;
     std::optional<int> _cancelButton;
+    bool _showsSuppressionButton = false;
+    QString _suppressionButtonTitle;
+    std::function<void(bool checked)> _suppressionHandler;
 };
 
 } // namespace platform::ui

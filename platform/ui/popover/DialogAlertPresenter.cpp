@@ -3,6 +3,7 @@
 #include "platform/ui/popover/Alert.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -62,6 +63,13 @@ QMessageBox* DialogAlertPresenter::makeBox(const Alert& alert, QWidget* parent)
         box->setEscapeButton(static_cast<QAbstractButton*>(nullptr));
     }
     box->setProperty(kIndexProperty, alert.cancelButton().value_or(0));
+    if (alert.showsSuppressionButton()) {
+        auto* check = new QCheckBox(alert.suppressionButtonTitle(), box);
+        box->setCheckBox(check);
+        if (alert.suppressionHandler()) {
+            QObject::connect(check, &QCheckBox::toggled, box, alert.suppressionHandler());
+        }
+    }
     return box;
 }
 

@@ -24,6 +24,9 @@ public:
     };
 
     void enqueueAnswer(int buttonIndex) { _answers.push_back(buttonIndex); }
+    // Before the next alert with a suppression box is answered, the box is
+    // set to each state in turn, its handler told of every change.
+    void enqueueSuppressionToggles(std::vector<bool> states) { _suppressionToggles.push_back(std::move(states)); }
     const std::vector<Presentation>& presentations() const { return _presentations; }
 
     int runModal(const Alert& alert, QWidget* parent) override;
@@ -31,8 +34,10 @@ public:
 
 private:
     int _nextAnswer();
+    void _toggleSuppression(const Alert& alert);
 
     std::deque<int> _answers;
+    std::deque<std::vector<bool>> _suppressionToggles;
     std::vector<Presentation> _presentations;
 };
 

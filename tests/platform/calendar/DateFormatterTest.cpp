@@ -154,7 +154,7 @@ TEST(RelativeDateTimeFormatter, NamesTheLargestWholeUnitBetweenTheDates)
         std::int64_t offset;
         const char* expected;
     } cases[] = {
-        {0, "in 0 seconds"},           {-45 * kSecond, "45 seconds ago"}, {-30 * kMinute, "30 minutes ago"},
+        {0, "now"},                    {-400, "now"},                     {-45 * kSecond, "45 seconds ago"}, {-30 * kMinute, "30 minutes ago"},
         {-90 * kMinute, "1 hour ago"}, {2 * kHour, "in 2 hours"},         {-kDay, "1 day ago"},
         {10 * kDay, "in 1 week"},      {-90 * kDay, "2 months ago"},      {400 * kDay, "in 1 year"},
     };

@@ -32,6 +32,12 @@ bool RecordingCloudKitManager::waitForAnswers(int count) const
     });
 }
 
+void RecordingCloudKitManager::syncChangesFromCloudKit()
+{
+    std::lock_guard lock(_mutex);
+    _calls << QStringLiteral("sync");
+}
+
 void RecordingCloudKitManager::answer(const QString& call, KTCloudKitSuccess success, KTCloudKitFailure error)
 {
     bool fails = false;

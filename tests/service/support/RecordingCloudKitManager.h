@@ -12,7 +12,8 @@ namespace tests {
 // The iCloud side for service tests: records every call ("save <title>",
 // "update <title>", "delete <title>", "bulk <titles>" or "bulk-delete <titles>")
 // and answers with success or failure as told, on a thread of its own like
-// the real sync's queues.
+// the real sync's queues. A requested pass is recorded as "sync" and starts
+// nothing; both flags stay NO.
 class RecordingCloudKitManager final : public KTCloudKitManaging {
 public:
     void setFails(bool fails);
@@ -20,6 +21,9 @@ public:
     // Waits until the given number of calls has been answered.
     bool waitForAnswers(int count) const;
 
+    void syncChangesFromCloudKit() override;
+    bool isSyncing() const override { return false; }
+    bool hasiCloudAccess() const override { return false; }
     void saveReminderToCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
                                 KTCloudKitSuccess success, KTCloudKitFailure error) override;
     void updateReminderOnCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,

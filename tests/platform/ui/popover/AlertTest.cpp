@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -203,6 +204,39 @@ TEST(DialogAlertPresenter, ASheetOnAWindowCompletesOnceWithTheChosenButton)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(answers, std::vector<int>{2});
     EXPECT_EQ(window.findChild<QMessageBox*>(), nullptr);
+}
+
+TEST(AlertSuppressionTest, TheCheckBoxReportsEveryToggleBeforeAnyButton)
+{
+    std::vector<bool> heard;
+    Alert alert;
+    alert.addButton(QStringLiteral("Quit"));
+    alert.setShowsSuppressionButton(true);
+    alert.setSuppressionButtonTitle(QStringLiteral("Do not show this message again"));
+    alert.setSuppressionHandler([&heard](bool checked) { heard.push_back(checked); });
+
+    // The dialog: a check box with the title, off at first.
+    std::unique_ptr<QMessageBox> box(DialogAlertPresenter::makeBox(alert, nullptr));
+    ASSERT_NE(box->checkBox(), nullptr);
+    EXPECT_EQ(box->checkBox()->text(), QStringLiteral("Do not show this message again"));
+    EXPECT_FALSE(box->checkBox()->isChecked());
+    box->checkBox()->click();
+    box->checkBox()->click();
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+
+    // Without the box asked for, there is none.
+    Alert plain;
+    plain.addButton(QStringLiteral("OK"));
+    std::unique_ptr<QMessageBox> plainBox(DialogAlertPresenter::makeBox(plain, nullptr));
+    EXPECT_EQ(plainBox->checkBox(), nullptr);
+
+    // The scripted presenter reports only changes, then answers.
+    heard.clear();
+    ScriptedAlertPresenter scripted;
+    scripted.enqueueSuppressionToggles({false, true, true, false});
+    scripted.enqueueAnswer(0);
+    EXPECT_EQ(scripted.runModal(alert, nullptr), 0);
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
 }
 
 } // namespace

@@ -1,0 +1,795 @@
+#include "cards/KTCardViewController.h"
+
+#include "cards/KTSnoozeMenu.h"
+#include "cards/KTSnoozePopoverViewController.h"
+#include "cards/KTStackView.h"
+#include "cards/KTStackViewItem.h"
+#include "cards/KTZeroStateView.h"
+#include "model/KTDataModelNotifications.h"
+#include "model/KTDispatch.h"
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/TextFormat.h"
+#include "platform/strings/Localized.h"
+#include "platform/ui/animation/AnimationContext.h"
+#include "platform/ui/events/UndoManager.h"
+#include "platform/ui/image/Image.h"
+#include "platform/ui/popover/Popover.h"
+#include "platform/ui/view/ViewAnimator.h"
+#include "service/KTCloudKitManaging.h"
+#include "service/KTReminderManager.h"
+#include "service/KTSettingsObject.h"
+#include "shell/KTButton.h"
+#include "shell/KTFont.h"
+#include "shell/KTGradientView.h"
+#include "shell/KTHelpers.h"
+#include "shell/KTImageView.h"
+#include "shell/KTItemCountTextField.h"
+#include "shell/KTTextField.h"
+#include "shell/KTView.h"
+#include "shell/KTWindow.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using platform::ui::AnimationContext;
+using platform::ui::Attribute;
+using platform::ui::View;
+
+constexpr std::int64_t kUpdateInterval = 300 * 1000;
+// The refresh timer looks at the clock at least this often, so that a suspend
+// or a change of the clock delays a reload by no more than that.
+constexpr std::int64_t kUpdateRecheckInterval = 1000;
+
+constexpr double kToolbarHeight = 90;
+constexpr QSizeF kLogoSize(38, 13);
+constexpr double kBadgeHeight = 20;
+constexpr double kBadgeStartingWidth = 1;
+constexpr double kBadgeGap = 4;
+constexpr double kBadgeMinimumWidth = 20;
+constexpr double kBadgePadding = 12;
+constexpr double kToolbarFontSize = 11;
+constexpr double kSyncLineGap = 4;
+constexpr double kStatusFadeDuration = 0.2;
+// The logo moves up to make room for the sync status line.
+constexpr double kLogoRaisedOffset = -10.5;
+// A reported sync problem stays readable this long before the line fades.
+constexpr double kSyncProblemDelay = 2.8;
+
+constexpr double kSnoozePopoverWidth = 256;
+
+constexpr QSizeF kZeroStateSize(300, 400);
+constexpr double kZeroStateOffset = 45;
+
+// The room the calendar panel takes right of the cards, once the window is wide enough to share.
+constexpr double kWindowSideRoom = 80;
+constexpr double kPanelMinUsableWidth = 820;
+constexpr float kPanelGapFraction = 0.025f;
+constexpr double kPanelMaxGap = 60;
+constexpr double kPanelMinGap = 34;
+constexpr double kMidWindowWidth = 1200;
+constexpr double kWideWindowWidth = 1400;
+constexpr float kMidPanelFraction = 0.28f;
+constexpr float kWidePanelFraction = 0.22f;
+constexpr float kNarrowPanelFraction = 0.35f;
+constexpr double kMinPanelWidth = 220;
+constexpr double kMaxPanelWidth = 400;
+constexpr double kEmptyStackShift = 10;
+
+constexpr std::int64_t kTopRank = std::numeric_limits<std::int64_t>::max();
+
+const QString kSingularCountFormat = QStringLiteral("Item_Count_Accessibility_Label");
+const QString kPluralCountFormat = QStringLiteral("Item_Count_Plural_Accessibility_Label");
+
+QString countText(const QString& formatKey, std::size_t count)
+{
+    return platform::formatText(platform::Localized(formatKey), count);
+}
+
+// Where the empty-stack view stands beside the calendar panel for a window size.
+struct WindowPlacement {
+    double panelWidth = 0;
+    double emptyX = 0;
+};
+
+WindowPlacement placementForWindow(const QSizeF& window, KTWindowLayoutMode mode)
+{
+    const double width = window.width();
+    const double usable = width - kWindowSideRoom;
+    const double gap0 = std::floor(kPanelGapFraction * float(usable));
+    float fraction = width >= kWideWindowWidth ? kWidePanelFraction : kNarrowPanelFraction;
+    if (mode == KTWindowLayoutModeExtraLarge && width >= kMidWindowWidth && width < kWideWindowWidth) {
+        fraction = kMidPanelFraction;
+    }
+    WindowPlacement placement;
+    placement.panelWidth =
+        std::min(std::max(double(std::ceil(fraction * float(usable))), kMinPanelWidth), kMaxPanelWidth);
+    if (usable >= kPanelMinUsableWidth) {
+        const double gap = std::max(std::min(gap0, kPanelMaxGap), kPanelMinGap);
+        placement.emptyX = kEmptyStackShift - std::ceil(float((gap + placement.panelWidth) / 2));
+    }
+    return placement;
+}
+
+void setTextColor(QWidget& widget, const QColor& color)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget.setPalette(palette);
+}
+
+} // namespace
+
+KTCardViewController::KTCardViewController()
+    : KTCardViewController(KTReminderManager::sharedInstance(), KTCloudKitManaging::sharedInstance(),
+                           KTSettingsObject::sharedSettings())
+{
+}
+
+KTCardViewController::KTCardViewController(KTReminderManager& manager, std::shared_ptr<KTCloudKitManaging> cloudManager,
+                                           KTSettingsObject& settings)
+    : _manager(manager)
+    , _cloudManager(std::move(cloudManager))
+    , _userSettings(settings)
+    , _updateTimer(std::make_unique<QTimer>())
+{
+    _updateTimer->setSingleShot(true);
+    connect(_updateTimer.get(), &QTimer::timeout, this, [this] { _timerCheck(); });
+}
+
+KTCardViewController::~KTCardViewController()
+{
+    // Once reset, no observer runs on any thread; blocks already sent to the
+    // main thread find the lifetime expired.
+    _observations.clear();
+    _lifetime.reset();
+    _updateTimer->stop();
+    if (_snoozePopover) {
+        _snoozePopover->setDelegate(nullptr);
+        _snoozePopover.reset();
+    }
+    _snoozeController.reset();
+    // The cards and the stack view call this screen; they go while it is still whole.
+    if (isViewLoaded()) {
+        delete view();
+    }
+}
+
+// Reloading.
+
+void KTCardViewController::fetchData()
+{
+    _fetchDataFromTheDatabase();
+    _syncWithiCloud();
+    restartTimer();
+}
+
+void KTCardViewController::_fetchDataFromTheDatabase()
+{
+    _installReminders(_manager.fetchAllActiveRemindersWithDefaultSort(true));
+}
+
+void KTCardViewController::_fetchDataInTheBackground()
+{
+    // The query waits for the store; the main thread should not.
+    KTReminderManager* manager = &_manager;
+    std::weak_ptr<int> lifetime = _lifetime;
+    KTRunOnNewSerialQueue([this, manager, lifetime] {
+        KTReminderArray fetched = manager->fetchAllActiveRemindersWithDefaultSort(true);
+        KTRunOnMainThread([this, lifetime, fetched = std::move(fetched)]() mutable {
+            if (lifetime.lock()) {
+                _installReminders(std::move(fetched));
+            }
+        });
+    });
+}
+
+void KTCardViewController::_installReminders(std::vector<std::shared_ptr<KTReminderObject>> reminders)
+{
+    _reminders = std::move(reminders);
+    _moveRequestedReminderToTopIfNecessary();
+    KTRunOnMainThread([self = QPointer<KTCardViewController>(this)] {
+        if (self) {
+            self->_renderStack();
+            self->_updateUI();
+        }
+    });
+}
+
+void KTCardViewController::_moveRequestedReminderToTopIfNecessary()
+{
+    const std::optional<QString> requested = std::exchange(_reminderIDToShowOnTop, std::nullopt);
+    if (!requested) {
+        return;
+    }
+    const auto found = std::find_if(_reminders.begin(), _reminders.end(),
+                                    [&requested](const auto& reminder) { return reminder->reminderID() == requested; });
+    if (found != _reminders.end()) {
+        std::rotate(_reminders.begin(), found, found + 1);
+    }
+}
+
+void KTCardViewController::_renderStack()
+{
+    if (_stackView) {
+        _stackView->renderStackWithAnimation(false);
+    }
+}
+
+void KTCardViewController::_reminderAdded(const std::shared_ptr<KTReminderObject>& reminder)
+{
+    if (reminder && (reminder->completed_date() || reminder->isFutureReminder())) {
+        return;
+    }
+    _fetchDataInTheBackground();
+}
+
+void KTCardViewController::_syncWithiCloud()
+{
+    _didErrorOnSync = false;
+    _didTimeoutOnSync = false;
+    _syncWasUnreachable = false;
+    _cloudManager->syncChangesFromCloudKit();
+}
+
+void KTCardViewController::_syncComplete()
+{
+    // The order changes for the next render; the cards stay as they are until then.
+    _moveRequestedReminderToTopIfNecessary();
+}
+
+void KTCardViewController::showReminderWithID(const QString& reminderID)
+{
+    _reminderIDToShowOnTop = reminderID;
+}
+
+// The refresh timer.
+
+void KTCardViewController::restartTimer()
+{
+    _nextUpdate = platform::Clock::now() + kUpdateInterval;
+    _armTimer();
+}
+
+void KTCardViewController::_armTimer()
+{
+    const std::int64_t wait = std::clamp<std::int64_t>(_nextUpdate - platform::Clock::now(), 0, kUpdateRecheckInterval);
+    _updateTimer->start(std::chrono::milliseconds(wait));
+}
+
+void KTCardViewController::_timerCheck()
+{
+    const std::int64_t now = platform::Clock::now();
+    if (now >= _nextUpdate) {
+        fetchData();
+        return;
+    }
+    if (_nextUpdate - now > kUpdateInterval) {
+        // The clock was set back: wait the interval from here.
+        _nextUpdate = now + kUpdateInterval;
+    }
+    _armTimer();
+}
+
+void KTCardViewController::invalidateUpdateTimer()
+{
+    _updateTimer->stop();
+}
+
+bool KTCardViewController::isUpdateTimerValid() const
+{
+    return _updateTimer->isActive();
+}
+
+// Status display.
+
+QString KTCardViewController::windowTitle() const
+{
+    return countText(_reminders.size() == 1 ? kSingularCountFormat : kPluralCountFormat, _reminders.size());
+}
+
+void KTCardViewController::configureAccessibilityValues()
+{
+    if (_itemCount) {
+        _itemCount->setAccessibleName(
+            countText(_reminders.size() <= 1 ? kSingularCountFormat : kPluralCountFormat, _reminders.size()));
+    }
+}
+
+void KTCardViewController::_updateUI()
+{
+    if (!_itemCount) {
+        return;
+    }
+    KTView& root = *view();
+    root.layoutSubtreeIfNeeded();
+    const std::size_t count = _reminders.size();
+    const QString text = platform::formatText(QStringLiteral("%lu"), count);
+    _itemCount->setText(text);
+    const double textWidth =
+        KTHelpers::_rectForText(text, _itemCount->font(), std::numeric_limits<double>::infinity(), std::nullopt)
+            .width();
+    _itemCount->widthConstraint()->setConstant(std::max(kBadgeMinimumWidth, textWidth + kBadgePadding));
+    // Logo, gap and badge stand centred together.
+    _logoView->centerXConstraint()->setConstant(count > 0 ? -(textWidth + kBadgePadding + kBadgeGap) / 2 : 0);
+    AnimationContext::runAnimationGroup([&](AnimationContext& context) {
+        context.setDuration(kStatusFadeDuration);
+        _itemCount->animator().setAlpha(count > 0 ? 1 : 0);
+        root.layoutSubtreeIfNeeded();
+    });
+    _zeroState->setHidden(count > 0);
+    toolbarBorder()->setHidden(count > 0);
+    if (count == 0) {
+        _zeroState->animateIn();
+    }
+    configureAccessibilityValues();
+    platform::NotificationCenter::defaultCenter().post(KTReminderCountDidUpdateNotification, windowTitle());
+}
+
+// Card actions.
+
+std::shared_ptr<KTReminderObject> KTCardViewController::_takeTopReminderForFlyOut()
+{
+    if (_reminders.empty() || !_stackView) {
+        return nullptr;
+    }
+    // A fly-out the stack view cannot start is dropped with its completion;
+    // the reminder must then stay on the list.
+    if (!_stackView->shouldRespondToActions() || _stackView->isAnimating()) {
+        return nullptr;
+    }
+    std::shared_ptr<KTReminderObject> top = _reminders.front();
+    _reminders.erase(_reminders.begin());
+    return top;
+}
+
+void KTCardViewController::shouldCompleteTopCard()
+{
+    const std::shared_ptr<KTReminderObject> reminder = _takeTopReminderForFlyOut();
+    if (!reminder) {
+        return;
+    }
+    _stackView->completeTopCardWithCompletion([self = QPointer<KTCardViewController>(this), reminder] {
+        if (!self) {
+            return;
+        }
+        // For a repeating reminder the undo belongs to the stored history copy.
+        self->_manager.completeReminder(reminder, [self](const std::shared_ptr<KTReminderObject>& undoable) {
+            if (self && undoable) {
+                self->_registerUndo(undoable->reminderID());
+            }
+        });
+        self->_updateUI();
+    });
+}
+
+void KTCardViewController::shouldSnoozeTopCard()
+{
+    _snoozeTopCard(std::nullopt);
+}
+
+void KTCardViewController::_snoozeTopCard(std::optional<KTDate> date)
+{
+    const std::shared_ptr<KTReminderObject> reminder = _takeTopReminderForFlyOut();
+    if (!reminder) {
+        return;
+    }
+    _stackView->snoozeTopCardWithCompletion([self = QPointer<KTCardViewController>(this), reminder, date] {
+        if (!self) {
+            return;
+        }
+        if (date) {
+            self->_manager.snoozeReminder(reminder, date);
+        } else {
+            self->_manager.snoozeReminder(reminder);
+        }
+        self->_updateUI();
+        self->_registerUndo(reminder->reminderID());
+    });
+}
+
+void KTCardViewController::shouldSkipTopCard(bool left)
+{
+    _skipLeft = left;
+    shouldSkipTopCard();
+}
+
+void KTCardViewController::shouldSkipTopCard()
+{
+    if (_reminders.size() < 2) {
+        return;
+    }
+    const std::shared_ptr<KTReminderObject> skipped = _reminders.front();
+    std::rotate(_reminders.begin(), _reminders.begin() + 1, _reminders.end());
+    _manager.bulkSortAndUpdate(_reminders, true);
+    if (_stackView) {
+        _stackView->skipTopCard();
+    }
+    _updateUI();
+    _registerUndo(skipped->reminderID());
+    _skipLeft = false;
+}
+
+void KTCardViewController::shouldEditTopCard()
+{
+    if (!_reminders.empty()) {
+        platform::NotificationCenter::defaultCenter().post(KTEditControllerRequestedNotification, _reminders.front());
+    }
+}
+
+std::shared_ptr<KTReminderObject> KTCardViewController::topCardReminder() const
+{
+    return _reminders.empty() ? nullptr : _reminders.front();
+}
+
+void KTCardViewController::_registerUndo(const std::optional<QString>& reminderID)
+{
+    if (!reminderID || !isViewLoaded()) {
+        return;
+    }
+    platform::ui::UndoManager::forWidget(*view()).registerUndo(
+        this, [self = QPointer<KTCardViewController>(this), reminderID = *reminderID] {
+            if (self) {
+                self->undoLastReminderActionWithID(reminderID);
+            }
+        });
+}
+
+void KTCardViewController::undoLastReminderActionWithID(const QString& reminderID)
+{
+    const std::shared_ptr<KTReminderObject> reminder = _manager.fetchReminderWithReminderID(reminderID);
+    if (!reminder) {
+        return;
+    }
+    reminder->setRank(kTopRank);
+    if (reminder->onGetIsSnoozed()) {
+        _manager.undoSnoozeForReminder(reminder);
+    } else if (reminder->completed_date()) {
+        _manager.undoCompletionForReminder(reminder);
+    } else {
+        _manager.updateReminder(reminder, true, true);
+    }
+    _fetchDataFromTheDatabase();
+}
+
+// The stack view's data source.
+
+unsigned KTCardViewController::numberOfItemsInStack()
+{
+    return unsigned(_reminders.size());
+}
+
+KTStackViewCard* KTCardViewController::viewForIndex(unsigned)
+{
+    auto* item = new KTStackViewItem;
+    item->setDelegate(this);
+    return item;
+}
+
+std::shared_ptr<KTReminderObject> KTCardViewController::reminderForObjectAtIndex(unsigned index)
+{
+    return index < _reminders.size() ? _reminders[index] : nullptr;
+}
+
+bool KTCardViewController::shouldRespondToScrollAndGestures()
+{
+    return !_snoozePopover;
+}
+
+bool KTCardViewController::shouldSkipLeft()
+{
+    return _skipLeft;
+}
+
+// The snooze menu and the custom snooze popover.
+
+void KTCardViewController::shouldShowSnoozeForCell(KTStackViewItem& cell, KTButton&, QMouseEvent& event)
+{
+    auto* menu = new KTSnoozeMenu(cell.reminder(), &cell, _manager, view());
+    menu->setKtDelegate(this);
+    // Made for one right click: it goes once it has closed and its choice has been handled.
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    _snoozeMenu = menu;
+    menu->popup(event.globalPosition().toPoint());
+}
+
+void KTCardViewController::shouldSnoozeWithReminder(const std::shared_ptr<KTReminderObject>&, QWidget*,
+                                                    std::optional<KTDate> date)
+{
+    _snoozeTopCard(date);
+}
+
+void KTCardViewController::didSelectSnoozeDate(KTDate date)
+{
+    _snoozeTopCard(date);
+}
+
+void KTCardViewController::didRequestCustomSnoozePickerWithStackItem(QWidget* stackItem)
+{
+    auto* item = qobject_cast<KTStackViewItem*>(stackItem);
+    if (_snoozePopover || !item || !item->snoozeButton()) {
+        return;
+    }
+    _snoozeController = std::make_unique<KTSnoozePopoverViewController>();
+    _snoozeController->setDelegate(this);
+    _snoozeController->setPopoverDelegate(this);
+    _snoozePopover = std::make_unique<platform::ui::Popover>();
+    _snoozePopover->setContentWidget(_snoozeController->view());
+    _snoozePopover->setBehavior(platform::ui::PopoverBehavior::Transient);
+    _snoozePopover->setDelegate(this);
+    KTButton* button = item->snoozeButton();
+    _snoozePopover->show(QRectF(button->rect()), button, platform::ui::RectEdge::MaxX);
+}
+
+void KTCardViewController::setPopoverHeight(double height)
+{
+    if (_snoozePopover) {
+        _snoozePopover->setContentSize(QSizeF(kSnoozePopoverWidth, height));
+    }
+}
+
+void KTCardViewController::dismissPopoverController(KTBasePopoverViewController&)
+{
+    _closeSnoozePopover();
+}
+
+void KTCardViewController::_closeSnoozePopover()
+{
+    if (_snoozePopover) {
+        _snoozePopover->close();
+    }
+}
+
+bool KTCardViewController::popoverShouldClose(platform::ui::Popover&)
+{
+    return false;
+}
+
+void KTCardViewController::popoverDidShow(platform::ui::Popover&)
+{
+    if (_snoozeController) {
+        _snoozeController->viewDidAppear();
+    }
+}
+
+void KTCardViewController::popoverDidClose(platform::ui::Popover&)
+{
+    // The popover and its controller may still be on the stack (a button's
+    // action asked to close); they go on a later turn of the main queue.
+    std::shared_ptr<platform::ui::Popover> popover(std::move(_snoozePopover));
+    std::shared_ptr<KTSnoozePopoverViewController> controller(std::move(_snoozeController));
+    popover->setDelegate(nullptr);
+    KTRunOnMainThreadAfterDelay(
+        [popover, controller]() mutable {
+            popover.reset();
+            controller.reset();
+        },
+        0);
+}
+
+// The sync status line.
+
+void KTCardViewController::_toggleLoading(bool loading)
+{
+    if (!_syncingLabel) {
+        return;
+    }
+    if (loading) {
+        if (_cloudManager->isSyncing()) {
+            _syncingLabel->setText(platform::Localized(QStringLiteral("Default_Sync_Text")));
+            _animateToolbarLoadingState(true);
+        }
+        return;
+    }
+    if (_didErrorOnSync) {
+        _syncingLabel->setText(platform::Localized(QStringLiteral("Error_Sync_Text")));
+    } else if (_didTimeoutOnSync) {
+        _syncingLabel->setText(platform::Localized(QStringLiteral("Error_Sync_Text_Timeout")));
+    } else if (_syncWasUnreachable) {
+        _syncingLabel->setText(platform::Localized(QStringLiteral("Error_Sync_Text_Connectivity")));
+    }
+    _animateToolbarLoadingState(false);
+}
+
+void KTCardViewController::_animateToolbarLoadingState(bool show)
+{
+    const bool problem = _didErrorOnSync || _didTimeoutOnSync || _syncWasUnreachable;
+    KTRunOnMainThreadAfterDelay(
+        [self = QPointer<KTCardViewController>(this), show] {
+            if (!self || !self->_logoView) {
+                return;
+            }
+            KTView& toolbar = *self->toolbar();
+            toolbar.layoutSubtreeIfNeeded();
+            self->_logoView->centerYConstraint()->setConstant(show ? kLogoRaisedOffset : 0);
+            AnimationContext::runAnimationGroup([&](AnimationContext& context) {
+                context.setDuration(kStatusFadeDuration);
+                toolbar.setNeedsLayout();
+                toolbar.layoutSubtreeIfNeeded();
+                self->_syncingLabel->animator().setAlpha(show ? 1 : 0);
+            });
+        },
+        problem ? kSyncProblemDelay : 0);
+}
+
+// Building the views.
+
+void KTCardViewController::viewDidLoad()
+{
+    KTBaseViewController::viewDidLoad();
+    addObservers();
+    view()->installEventFilter(this);
+}
+
+void KTCardViewController::prepareViews()
+{
+    KTBaseViewController::prepareViews();
+    KTView& toolbar = *this->toolbar();
+    controllerTitle()->setHidden(true);
+    toolbarBorder()->setHidden(true);
+    leftButton()->setHidden(true);
+    rightButton()->setHidden(true);
+
+    _logoView = new KTImageView;
+    _logoView->setImage(platform::ui::Image::named(QStringLiteral("tarn_logo")));
+    toolbar.addSubview(*_logoView);
+
+    _itemCount = new KTItemCountTextField;
+    _itemCount->setAlignment(Qt::AlignCenter);
+    setTextColor(*_itemCount, Qt::white);
+    _itemCount->setFont(KTFont::appFontOfSize(kToolbarFontSize, KTFontWeightDemiBold));
+    _itemCount->setAlpha(0);
+    toolbar.addSubview(*_itemCount);
+
+    _syncingLabel = new KTTextField;
+    setTextColor(*_syncingLabel, Qt::white);
+    _syncingLabel->setFont(KTFont::appFontOfSize(kToolbarFontSize, KTFontWeightRegular));
+    _syncingLabel->setText(platform::Localized(QStringLiteral("Default_Sync_Text")));
+    _syncingLabel->setAlpha(0);
+    toolbar.addSubview(*_syncingLabel);
+
+    _stackView = new KTStackView;
+    container()->addSubview(*_stackView);
+
+    _zeroState = new KTZeroStateView;
+    _zeroState->setHidden(true);
+    container()->addSubview(*_zeroState);
+}
+
+void KTCardViewController::setConstraints()
+{
+    KTBaseViewController::setConstraints();
+    KTGradientView& container = *this->container();
+    KTView& toolbar = *this->toolbar();
+    KTView& border = *toolbarBorder();
+
+    // The toolbar spans the top 90 points; its rule, shown only on an empty stack, spans the toolbar.
+    toolbar.topConstraint()->setConstant(0);
+    toolbar.heightConstraint()->setConstant(kToolbarHeight);
+    border.widthConstraint()->setActive(false);
+    border.setWidthConstraint(border.pin(Attribute::Width, toolbar));
+
+    KTImageView& logo = *_logoView;
+    logo.setCenterXConstraint(logo.pin(Attribute::CenterX, container));
+    logo.setCenterYConstraint(logo.pin(Attribute::CenterY, toolbar));
+    logo.pinSize(kLogoSize);
+
+    KTItemCountTextField& badge = *_itemCount;
+    badge.setHeightConstraint(badge.pinHeight(kBadgeHeight));
+    badge.setWidthConstraint(badge.pinWidth(kBadgeStartingWidth));
+    (badge.leadingAnchor() == logo.trailingAnchor() + kBadgeGap)->setActive(true);
+    badge.pin(Attribute::CenterY, logo);
+
+    KTTextField& syncLine = *_syncingLabel;
+    syncLine.pin(Attribute::CenterX, toolbar);
+    (syncLine.topAnchor() == logo.bottomAnchor() + kSyncLineGap)->setActive(true);
+
+    KTStackView& stack = *_stackView;
+    stack.pinEdges(container);
+    // The five cards are made and rendered once the stack has its place.
+    stack.onSetDelegate(this);
+
+    KTZeroStateView& empty = *_zeroState;
+    empty.pinSize(kZeroStateSize);
+    empty.setCenterXConstraint(empty.pin(Attribute::CenterX, stack));
+    empty.pin(Attribute::CenterY, stack, kZeroStateOffset);
+}
+
+void KTCardViewController::addObservers()
+{
+    auto& center = platform::NotificationCenter::defaultCenter();
+    const auto reload = [this](const platform::Notification&) { _fetchDataFromTheDatabase(); };
+    for (const QString& name : {KTDatabaseDeDupedNotification, KTListViewUpdatedNotification,
+                                KTReminderObjectUpdatedNotification, KTReminderObjectRemovedNotification}) {
+        _observations.push_back(center.addObserver(name, reload));
+    }
+    _observations.push_back(
+        center.addObserver(KTReminderObjectAddedNotification, [this](const platform::Notification& notification) {
+            const auto* reminder = notification.objectAs<std::shared_ptr<KTReminderObject>>();
+            _reminderAdded(reminder ? *reminder : nullptr);
+        }));
+    _observations.push_back(center.addObserver(KTiCloudSyncFinishedNotification,
+                                               [this](const platform::Notification&) { _syncComplete(); }));
+
+    // The sync manager reports on its own queues: these only set their flag there.
+    _observations.push_back(center.addObserver(KTiCloudSyncFatalErrorNotification,
+                                               [this](const platform::Notification&) { _didErrorOnSync = true; }));
+    _observations.push_back(center.addObserver(KTiCloudSyncTimeoutErrorNotification,
+                                               [this](const platform::Notification&) { _didTimeoutOnSync = true; }));
+    _observations.push_back(center.addObserver(KTiCloudSyncUnreachableErrorNotification,
+                                               [this](const platform::Notification&) { _syncWasUnreachable = true; }));
+
+    for (const QString& name : {KTWindowWillEnterFullScreenNotification, KTWindowDidExitFullScreenNotification}) {
+        _observations.push_back(
+            center.addObserver(name, [this](const platform::Notification&) { _didChangeFullScreen(); }));
+    }
+
+    std::weak_ptr<int> lifetime = _lifetime;
+    _observations.push_back(_cloudManager->addObserverForKey(
+        KTCloudKitIsSyncingKey, [this, lifetime](const QString&, platform::Observable::Change change) {
+            if (change != platform::Observable::Change::Did) {
+                return;
+            }
+            // On the setter's thread: nothing is touched before the main thread.
+            KTRunOnMainThread([this, lifetime] {
+                if (lifetime.lock()) {
+                    _toggleLoading(_cloudManager->isSyncing());
+                }
+            });
+        }));
+}
+
+void KTCardViewController::_didChangeFullScreen()
+{
+    _renderStack();
+    updateViewsForWindowResize();
+}
+
+bool KTCardViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (isViewLoaded() && watched == view() && event->type() == QEvent::Show && !_hasAppeared) {
+        _hasAppeared = true;
+        // After the show has been handled, when the view has its window.
+        KTRunOnMainThreadAfterDelay(
+            [self = QPointer<KTCardViewController>(this)] {
+                if (self) {
+                    self->viewDidAppear();
+                }
+            },
+            0);
+    }
+    return KTBaseViewController::eventFilter(watched, event);
+}
+
+void KTCardViewController::viewDidAppear()
+{
+    updateViewsForWindowResize();
+    if (_stackView) {
+        _stackView->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void KTCardViewController::updateViewsForWindowResize()
+{
+    const QSizeF window = KTHelpers::windowSize();
+    if (window.width() == 0 || window.height() == 0 || !_zeroState) {
+        return;
+    }
+    const WindowPlacement placement = placementForWindow(window, _userSettings.windowLayoutMode());
+    KTRunOnMainThread([self = QPointer<KTCardViewController>(this), placement] {
+        if (!self || !self->_zeroState) {
+            return;
+        }
+        self->_zeroState->centerXConstraint()->setConstant(placement.emptyX);
+        self->view()->layoutSubtreeIfNeeded();
+    });
+    configureAccessibilityValues();
+}

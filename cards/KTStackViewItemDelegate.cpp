@@ -1,0 +1,3 @@
+#include "cards/KTStackViewItemDelegate.h"
+
+KTStackViewItemDelegate::~KTStackViewItemDelegate() = default;

@@ -1,0 +1,103 @@
+#include "platform/application/DockTile.h"
+
+#include <QCryptographicHash>
+#include <QDBusMessage>
+#include <QMutexLocker>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+const QString kInterface = QStringLiteral("com.canonical.Unity.LauncherEntry");
+const QString kUpdateSignal = QStringLiteral("Update");
+const QString kPathPrefix = QStringLiteral("/com/canonical/unity/launcherentry/");
+const QString kUriPrefix = QStringLiteral("application://");
+const QString kCountKey = QStringLiteral("count");
+const QString kCountVisibleKey = QStringLiteral("count-visible");
+
+// The count a label stands for: its leading digits, when it has any.
+std::optional<qint64> countOf(const QString& label)
+{
+    qsizetype digits = 0;
+    while (digits < label.size() && label.at(digits).isDigit() && label.at(digits).unicode() < 0x80) {
+        ++digits;
+    }
+    bool ok = false;
+    const qint64 count = label.left(digits).toLongLong(&ok);
+    return ok ? std::optional<qint64>(count) : std::nullopt;
+}
+
+} // namespace
+
+DockTile::DockTile(const QString& desktopFileName)
+    : DockTile(desktopFileName, QDBusConnection::sessionBus())
+{
+}
+
+DockTile::DockTile(const QString& desktopFileName, const QDBusConnection& connection)
+    : _connection(connection)
+    , _desktopFileName(desktopFileName)
+{
+}
+
+void DockTile::setDesktopFileName(const QString& desktopFileName)
+{
+    const QMutexLocker locker(&_mutex);
+    _desktopFileName = desktopFileName;
+    announce(_desktopFileName, _badgeLabel);
+}
+
+QString DockTile::desktopFileName() const
+{
+    const QMutexLocker locker(&_mutex);
+    return _desktopFileName;
+}
+
+void DockTile::setBadgeLabel(const QString& label)
+{
+    const QMutexLocker locker(&_mutex);
+    _badgeLabel = label;
+    announce(_desktopFileName, _badgeLabel);
+}
+
+QString DockTile::badgeLabel() const
+{
+    const QMutexLocker locker(&_mutex);
+    return _badgeLabel;
+}
+
+QString DockTile::objectPath(const QString& desktopFileName)
+{
+    // An object path element allows letters and digits only; docks match on
+    // the URI, so any stable token of it will do.
+    const QByteArray digest =
+        QCryptographicHash::hash(applicationUri(desktopFileName).toUtf8(), QCryptographicHash::Md5).toHex();
+    return kPathPrefix + QString::fromLatin1(digest);
+}
+
+QString DockTile::applicationUri(const QString& desktopFileName)
+{
+    return kUriPrefix + desktopFileName;
+}
+
+void DockTile::announce(const QString& desktopFileName, const QString& label) const
+{
+    // Sent under the lock, so that the dock hears the sets in the order the
+    // state took them.
+    if (desktopFileName.isEmpty() || !_connection.isConnected()) {
+        return;
+    }
+    const std::optional<qint64> count = countOf(label);
+    const QVariantMap properties{
+        {kCountKey, QVariant::fromValue<qint64>(count.value_or(0))},
+        {kCountVisibleKey, count.has_value()},
+    };
+    QDBusMessage message = QDBusMessage::createSignal(objectPath(desktopFileName), kInterface, kUpdateSignal);
+    message << applicationUri(desktopFileName) << properties;
+    _connection.send(message);
+}
+
+} // namespace platform

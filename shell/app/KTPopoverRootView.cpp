@@ -1,0 +1,64 @@
+#include "shell/app/KTPopoverRootView.h"
+
+#include "shell/KTColor.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace {
+
+constexpr double kArrowHeight = 10;
+constexpr double kArrowHalfWidth = 10;
+constexpr double kCornerRadius = 8;
+
+const QString kTopColor = QStringLiteral("#7f73a1");
+const QString kBottomColor = QStringLiteral("#655b7e");
+
+} // namespace
+
+KTPopoverRootView::KTPopoverRootView(QWidget* parent)
+    : QWidget(parent)
+    , View(this)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void KTPopoverRootView::setArrowX(int arrowX)
+{
+    _arrowX = arrowX;
+    update();
+}
+
+QPainterPath KTPopoverRootView::backgroundPath() const
+{
+    const double w = width();
+    const double h = height();
+    const double top = kArrowHeight;
+    const double r = kCornerRadius;
+    const double tip = _arrowX;
+
+    QPainterPath path;
+    path.moveTo(tip, 0);
+    path.lineTo(tip + kArrowHalfWidth, top);
+    path.lineTo(w - r, top);
+    path.cubicTo(w, top, w, top, w, top + r);
+    path.lineTo(w, h - r);
+    path.cubicTo(w, h, w, h, w - r, h);
+    path.lineTo(r, h);
+    path.cubicTo(0, h, 0, h, 0, h - r);
+    path.lineTo(0, top + r);
+    path.cubicTo(0, top, 0, top, r, top);
+    path.lineTo(tip - kArrowHalfWidth, top);
+    path.closeSubpath();
+    return path;
+}
+
+void KTPopoverRootView::paintEvent(QPaintEvent*)
+{
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(0, KTColor::colorFromHexString(kTopColor));
+    gradient.setColorAt(1, KTColor::colorFromHexString(kBottomColor));
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(backgroundPath(), gradient);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/ui/view/View.h"
+
+#include <QPainterPath>
+#include <QWidget>
+
+// The background of the menu-bar panel: a purple rounded rectangle below a
+// 10-point arrow whose tip points up at the status item. Main thread only.
+class KTPopoverRootView : public QWidget, public platform::ui::View {
+    Q_OBJECT
+
+public:
+    explicit KTPopoverRootView(QWidget* parent = nullptr);
+
+    // The arrow tip's x in the view's coordinates; setting it repaints.
+    int arrowX() const { return _arrowX; }
+    void setArrowX(int arrowX);
+
+    // The outline filled: from the tip at the top edge down the arrow's
+    // sides, round the body's corners (radius 8) below the arrow's height.
+    QPainterPath backgroundPath() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int _arrowX = 0;
+};

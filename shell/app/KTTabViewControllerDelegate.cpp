@@ -1,0 +1,3 @@
+#include "shell/app/KTTabViewControllerDelegate.h"
+
+void KTTabViewControllerDelegate::shouldCloseWindowWithCardController(KTTabViewController& /*controller*/) {}

@@ -1,0 +1,172 @@
+#include "shell/app/KTTabViewWindowController.h"
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/defaults/UserDefaults.h"
+#include "service/KTSettingsObject.h"
+#include "service/KTUserDefaults.h"
+#include "shell/KTView.h"
+#include "shell/KTWindow.h"
+#include "shell/KTWindowResizeNotifier.h"
+#include "shell/app/KTTabViewController.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+
+namespace {
+
+constexpr QSize kTourFrameSize(430, 540);
+constexpr QSize kMaximumSize(980, 720);
+constexpr double kMediumWidth = 390;
+constexpr double kLargeWidth = 480;
+constexpr double kLargestLargeWidth = 980;
+
+QSize screenSize(const QWidget* window)
+{
+    const QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize(0, 0);
+}
+
+int centredOffset(int screenLength, int length)
+{
+    return static_cast<int>(std::ceil(static_cast<float>(screenLength - length) / 2.0f));
+}
+
+} // namespace
+
+// Saves the window's frame whenever it moves or changes size while the
+// frame is kept; the full-screen frame is not the one to restore.
+class KTTabViewWindowController::FrameWatcher : public QObject {
+public:
+    explicit FrameWatcher(KTTabViewWindowController& controller)
+        : _controller(controller)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+            _controller._saveFrame();
+        }
+        return false;
+    }
+
+private:
+    KTTabViewWindowController& _controller;
+};
+
+KTTabViewWindowController::KTTabViewWindowController(KTWindow* window)
+    : _window(window ? window : new KTWindow)
+    , _tabViewController(std::make_unique<KTTabViewController>())
+{
+    _setCardControllerAndWindowFrame();
+    _tabViewController->fetchData();
+}
+
+KTTabViewWindowController::~KTTabViewWindowController()
+{
+    _observers.clear();
+    if (_frameWatcher) {
+        _window->removeEventFilter(_frameWatcher.get());
+    }
+}
+
+void KTTabViewWindowController::clearTabViewController()
+{
+    _tabViewController.reset();
+}
+
+void KTTabViewWindowController::_setCardControllerAndWindowFrame()
+{
+    if (KTUserDefaults::sharedInstance().onGetDidFinishTour()) {
+        _autosavesFrame = true;
+        if (const std::optional<QByteArray> saved =
+                platform::UserDefaults::standard().dataForKey(KTWindowAutoSaveName)) {
+            _window->restoreGeometry(*saved);
+        }
+    } else {
+        _window->setGeometry(_centeredFrameWithSize(kTourFrameSize));
+    }
+
+    _updateSettingsForWindowSize(_window->size());
+
+    // Observing before the screens are built puts this controller first
+    // among the resize observers, so the screens measure with the new mode.
+    _addWindowObservers();
+
+    auto* content = static_cast<KTView*>(_window->contentView());
+    KTView* tabView = _tabViewController->view();
+    content->addSubview(*tabView);
+    tabView->pinEdges(*content);
+}
+
+void KTTabViewWindowController::_addWindowObservers()
+{
+    KTWindowResizeNotifier::install();
+    auto& center = platform::NotificationCenter::defaultCenter();
+    // Any window's notifications: the handlers measure this window alone.
+    _observers.push_back(center.addObserver(KTWindowDidResizeNotification,
+                                            [this](const platform::Notification&) { _windowDidResize(); }));
+    _observers.push_back(center.addObserver(KTWindowWillEnterFullScreenNotification,
+                                            [this](const platform::Notification&) { _windowWillEnterFullScreen(); }));
+    _observers.push_back(center.addObserver(KTWindowDidExitFullScreenNotification,
+                                            [this](const platform::Notification&) { _windowDidExitFullScreen(); }));
+    _frameWatcher = std::make_unique<FrameWatcher>(*this);
+    _window->installEventFilter(_frameWatcher.get());
+}
+
+void KTTabViewWindowController::_windowDidResize()
+{
+    _updateSettingsForWindowSize(_window->size());
+}
+
+void KTTabViewWindowController::_windowWillEnterFullScreen()
+{
+    const QSize screen = screenSize(_window.get());
+    _window->setMaximumSize(screen);
+    _updateSettingsForWindowSize(screen);
+}
+
+void KTTabViewWindowController::_windowDidExitFullScreen()
+{
+    _window->setMaximumSize(kMaximumSize);
+}
+
+void KTTabViewWindowController::_saveFrame()
+{
+    if (!_autosavesFrame || _window->isFullScreen()) {
+        return;
+    }
+    platform::UserDefaults::standard().setData(_window->saveGeometry(), KTWindowAutoSaveName);
+}
+
+unsigned KTTabViewWindowController::layoutModeForWidth(double width)
+{
+    if (width < kMediumWidth) {
+        return KTWindowLayoutModeSmall;
+    }
+    if (width < kLargeWidth) {
+        return KTWindowLayoutModeMedium;
+    }
+    if (width <= kLargestLargeWidth) {
+        return KTWindowLayoutModeLarge;
+    }
+    // Wider, or not a number.
+    return KTWindowLayoutModeExtraLarge;
+}
+
+void KTTabViewWindowController::_updateSettingsForWindowSize(QSizeF size)
+{
+    KTSettingsObject::sharedSettings().setWindowLayoutMode(
+        static_cast<KTWindowLayoutMode>(layoutModeForWidth(size.width())));
+}
+
+QRect KTTabViewWindowController::_centeredFrameWithSize(QSize size)
+{
+    const QSize screen = screenSize(nullptr);
+    return {centredOffset(screen.width(), size.width()), centredOffset(screen.height(), size.height()), size.width(),
+            size.height()};
+}

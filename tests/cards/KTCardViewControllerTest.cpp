@@ -1,0 +1,330 @@
+#include "cards/KTCardViewController.h"
+
+#include "cards/KTCardImageView.h"
+#include "cards/KTZeroStateView.h"
+#include "platform/ui/image/Image.h"
+#include "shell/KTImageView.h"
+#include "shell/KTItemCountTextField.h"
+#include "shell/KTTextField.h"
+#include "tests/cards/support/CardScreenFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetricsF>
+
+namespace {
+
+using platform::ui::View;
+
+class KTCardViewControllerTest : public tests::CardScreenFixture {
+protected:
+    void storeThree()
+    {
+        store(QStringLiteral("Check mail"));
+        store(QStringLiteral("Call the plumber"));
+        store(QStringLiteral("Water the plants"));
+    }
+
+    QPointF centerOffset(unsigned index) { return card(index).frame().center() - stack().bounds().center(); }
+
+    // Observes the count notification for the test's length.
+    void recordCountNotifications()
+    {
+        _countObservation = platform::NotificationCenter::defaultCenter().addObserver(
+            KTReminderCountDidUpdateNotification, [this](const platform::Notification& notification) {
+                const QString* title = notification.objectAs<QString>();
+                postedTitles << (title ? *title : QStringLiteral("<none>"));
+            });
+    }
+
+    QStringList postedTitles;
+
+private:
+    platform::Registration _countObservation;
+};
+
+TEST_F(KTCardViewControllerTest, ThreeDueRemindersShowThreeCardsSteppedBackByTheWindowLayout)
+{
+    struct Case {
+        QSizeF window;
+        KTWindowLayoutMode mode;
+        QSizeF card;
+        std::vector<double> widths;
+        std::vector<double> verticalOffsets;
+        double horizontalOffset;
+        const char* shot;
+    };
+    const std::vector<Case> cases = {
+        {{400, 478}, KTWindowLayoutModeSmall, {301, 383}, {301, 289, 277}, {13, 23, 33}, 0, "stack-mode0.png"},
+        {{430, 518}, KTWindowLayoutModeMedium, {329, 415}, {329, 317, 305}, {13, 23, 33}, 0, nullptr},
+        {{950, 578}, KTWindowLayoutModeLarge, {400, 463}, {400, 388, 376}, {13, 23, 33}, -173, nullptr},
+        {{1300, 778}, KTWindowLayoutModeExtraLarge, {461, 623}, {461, 443, 425}, {13, 20, 27}, -196, "stack-mode3.png"},
+    };
+    storeThree();
+    open(cases.front().window, cases.front().mode);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.width() << " wide, mode " << c.mode);
+        resizeWindow(c.window, c.mode);
+        ASSERT_EQ(stack().frame().size(), QSizeF(c.window.width() - kBand, c.window.height()));
+        const QStringList titles = {"Check mail", "Call the plumber", "Water the plants"};
+        for (unsigned i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            KTStackViewItem& shown = card(i);
+            EXPECT_TRUE(shown.isVisible());
+            ASSERT_TRUE(shown.reminder());
+            EXPECT_EQ(shown.reminder()->title(), titles[int(i)]);
+            EXPECT_DOUBLE_EQ(shown.alpha(), 1 - 0.4 * i);
+            EXPECT_EQ(shown.frame().size(), QSizeF(c.widths[i], c.card.height()));
+            EXPECT_EQ(centerOffset(i), QPointF(c.horizontalOffset, c.verticalOffsets[i]));
+            EXPECT_EQ(shown.isEnabled(), i == 0) << "only the top card takes clicks";
+        }
+        for (unsigned i = 3; i < 5; ++i) {
+            EXPECT_TRUE(card(i).isHidden()) << i;
+        }
+        EXPECT_TRUE(screen->zeroState()->isHidden());
+        if (c.shot) {
+            saveScreenshot(QString::fromLatin1(c.shot));
+        }
+    }
+}
+
+TEST_F(KTCardViewControllerTest, ATopCardAboutMailShowsTheMailPicture)
+{
+    storeThree();
+    open();
+    KTCardImageView& banner = *card(0).banner();
+    EXPECT_EQ(banner.topic(), 1u);
+    const QSizeF side = banner.frame().size();
+    ASSERT_FALSE(side.isEmpty());
+    const QImage expected =
+        platform::ui::Image::named(QStringLiteral("mailImage.jpg")).scaledToSize(side).rendered(side);
+    EXPECT_FALSE(expected.isNull());
+    EXPECT_EQ(banner.image().rendered(side), expected);
+}
+
+TEST_F(KTCardViewControllerTest, AnEmptyStoreShowsTheEmptyStackAndAnnouncesTheCount)
+{
+    recordCountNotifications();
+    open();
+    EXPECT_TRUE(screen->reminders().empty());
+    EXPECT_FALSE(screen->zeroState()->isHidden());
+    EXPECT_FALSE(screen->toolbarBorder()->isHidden());
+    EXPECT_EQ(screen->itemCount()->alpha(), 0);
+    EXPECT_EQ(screen->logoView()->centerXConstraint()->constant(), 0) << "the logo stands centred alone";
+    for (unsigned i = 0; i < 5; ++i) {
+        EXPECT_TRUE(card(i).isHidden()) << i;
+    }
+    ASSERT_FALSE(postedTitles.isEmpty());
+    EXPECT_EQ(postedTitles.back(), "0 reminders") << "the window title reads plural for none";
+    EXPECT_EQ(screen->itemCount()->accessibleName(), "0 reminder") << "the badge reads singular for none";
+    EXPECT_EQ(screen->topCardReminder(), nullptr);
+
+    tests::runFor(std::chrono::milliseconds(300));
+    finishAnimations();
+    EXPECT_EQ(screen->zeroState()->illustration()->presentationAlpha(), 1) << "the empty-stack view faded in";
+    saveScreenshot(QStringLiteral("empty-stack-mode0.png"));
+
+    resizeWindow({1300, 778}, KTWindowLayoutModeExtraLarge);
+    EXPECT_EQ(screen->zeroState()->centerXConstraint()->constant(), -178) << "left of the calendar panel's place";
+    saveScreenshot(QStringLiteral("empty-stack-mode3.png"));
+}
+
+TEST_F(KTCardViewControllerTest, TheCountTextsAndTheBadgeFollowTheNumberOfCards)
+{
+    struct Case {
+        int reminders;
+        const char* windowTitle;
+        const char* accessibilityLabel;
+    };
+    const std::vector<Case> cases = {
+        {1, "1 reminder", "1 reminder"},
+        {2, "2 reminders", "2 reminders"},
+        {12, "12 reminders", "12 reminders"},
+    };
+    recordCountNotifications();
+    open();
+    int stored = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reminders);
+        while (stored < c.reminders) {
+            store(QStringLiteral("Reminder %1").arg(++stored));
+        }
+        screen->fetchData();
+        finishAnimations();
+        EXPECT_EQ(postedTitles.back(), c.windowTitle);
+        EXPECT_EQ(screen->windowTitle(), c.windowTitle);
+        EXPECT_EQ(screen->itemCount()->accessibleName(), c.accessibilityLabel);
+
+        KTItemCountTextField& badge = *screen->itemCount();
+        EXPECT_EQ(badge.text(), QString::number(c.reminders));
+        const double textWidth =
+            KTHelpers::_rectForText(badge.text(), badge.font(), std::numeric_limits<double>::infinity(), std::nullopt)
+                .width();
+        EXPECT_EQ(badge.frame().width(), std::max(20.0, textWidth + 12)) << "at least 20 points wide";
+        EXPECT_DOUBLE_EQ(screen->logoView()->centerXConstraint()->constant(), -(textWidth + 16) / 2);
+        EXPECT_EQ(badge.alpha(), 1);
+        EXPECT_DOUBLE_EQ(badge.frame().left(), screen->logoView()->frame().right() + 4);
+        EXPECT_TRUE(screen->zeroState()->isHidden());
+        EXPECT_TRUE(screen->toolbarBorder()->isHidden());
+    }
+    // A one-digit count is narrower than 8 points: the badge keeps its least width.
+    EXPECT_LT(QFontMetricsF(screen->itemCount()->font()).horizontalAdvance(QStringLiteral("1")), 8);
+}
+
+TEST_F(KTCardViewControllerTest, TheToolbarSpansTheTopAndCentresTheLogoWithItsBadge)
+{
+    storeThree();
+    open();
+    KTView& toolbar = *screen->toolbar();
+    EXPECT_EQ(toolbar.frame().top(), 0);
+    EXPECT_EQ(toolbar.frame().height(), 90);
+    EXPECT_EQ(screen->logoView()->frame().size(), QSizeF(38, 13));
+    EXPECT_EQ(screen->toolbarBorder()->frame().width(), toolbar.frame().width());
+    EXPECT_EQ(screen->logoView()->frame().center().y(), 45) << "in the middle of the toolbar while no sync shows";
+    EXPECT_TRUE(screen->controllerTitle()->isHidden());
+    EXPECT_TRUE(screen->leftButton()->isHidden());
+    EXPECT_TRUE(screen->rightButton()->isHidden());
+}
+
+TEST_F(KTCardViewControllerTest, TheEmptyStackMovesLeftOfTheCalendarPanelInWideWindows)
+{
+    struct Case {
+        QSizeF window;
+        KTWindowLayoutMode mode;
+        double emptyX;
+    };
+    const std::vector<Case> cases = {
+        {{430, 540}, KTWindowLayoutModeMedium, 0},          {{899, 600}, KTWindowLayoutModeLarge, 0},
+        {{900, 600}, KTWindowLayoutModeLarge, -151},        {{950, 600}, KTWindowLayoutModeLarge, -160},
+        {{1300, 800}, KTWindowLayoutModeExtraLarge, -178},  {{1400, 800}, KTWindowLayoutModeExtraLarge, -153},
+        {{1600, 1000}, KTWindowLayoutModeExtraLarge, -177},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.width() << " x " << c.window.height());
+        resizeWindow(c.window, c.mode);
+        KTZeroStateView& empty = *screen->zeroState();
+        EXPECT_EQ(empty.centerXConstraint()->constant(), c.emptyX);
+        EXPECT_EQ(empty.frame().center().x() - stack().frame().center().x(), c.emptyX);
+        EXPECT_EQ(empty.frame().center().y() - stack().frame().center().y(), 45);
+        EXPECT_EQ(empty.frame().size(), QSizeF(300, 400));
+    }
+}
+
+TEST_F(KTCardViewControllerTest, ARequestedReminderComesOnTopWithTheNextFetchOnly)
+{
+    store(QStringLiteral("First"));
+    store(QStringLiteral("Second"));
+    const auto third = store(QStringLiteral("Third"));
+    store(QStringLiteral("Fourth"));
+    open();
+    ASSERT_EQ(listTitles(), QStringList({"First", "Second", "Third", "Fourth"}));
+
+    screen->showReminderWithID(*third->reminderID());
+    EXPECT_EQ(topTitle(), "First") << "nothing happens until the next reload";
+    screen->fetchData();
+    finishAnimations();
+    EXPECT_EQ(listTitles(), QStringList({"Third", "First", "Second", "Fourth"}));
+    EXPECT_EQ(card(0).reminder()->title(), "Third");
+
+    screen->fetchData();
+    EXPECT_EQ(listTitles(), QStringList({"First", "Second", "Third", "Fourth"})) << "the request was used up";
+
+    screen->showReminderWithID(QStringLiteral("not-stored"));
+    screen->fetchData();
+    EXPECT_EQ(listTitles(), QStringList({"First", "Second", "Third", "Fourth"}));
+}
+
+TEST_F(KTCardViewControllerTest, TheEndOfASyncPassMovesARequestedReminderToTheTopWithoutRendering)
+{
+    store(QStringLiteral("First"));
+    const auto second = store(QStringLiteral("Second"));
+    open();
+    screen->showReminderWithID(*second->reminderID());
+    platform::NotificationCenter::defaultCenter().post(KTiCloudSyncFinishedNotification);
+    EXPECT_EQ(listTitles(), QStringList({"Second", "First"}));
+    EXPECT_EQ(card(0).reminder()->title(), "First") << "the cards wait for the next render";
+}
+
+TEST_F(KTCardViewControllerTest, TheStackReloadsFiveMinutesAfterTheLastFetchAndEveryFetchRestartsTheTimer)
+{
+    // Reminders that fall due while the clock moves appear only when the stack reloads.
+    int rank = 50;
+    const auto storeDueIn = [this, &rank](const QString& title, std::int64_t seconds) {
+        const KTDate due(platform::Clock::now() + seconds * 1000);
+        const auto reminder = tests::ReminderBuilder().titled(title).startingAt(due).dueAt(due).firingAt(due).build();
+        reminder->setRank(--rank);
+        // No user notification falls due meanwhile to update it, which would reload the stack as well.
+        reminder->setShouldSuppressNotifications(true);
+        manager->saveReminder(reminder, false);
+        settle();
+    };
+    store(QStringLiteral("First"));
+    storeDueIn(QStringLiteral("Soon"), 200);
+    open();
+    EXPECT_TRUE(screen->isUpdateTimerValid());
+    const int syncsAtStart = sync->syncRequests;
+    ASSERT_EQ(listTitles(), QStringList({"First"}));
+
+    clock.clock().advance(240 * 1000);
+    screen->fetchData();
+    EXPECT_EQ(sync->syncRequests, syncsAtStart + 1);
+    ASSERT_EQ(listTitles(), QStringList({"First", "Soon"}));
+    storeDueIn(QStringLiteral("Later"), 200);
+
+    clock.clock().advance(100 * 1000);
+    // A reload of its own (a notification, an undo) leaves the timer as it was.
+    platform::NotificationCenter::defaultCenter().post(KTListViewUpdatedNotification);
+    clock.clock().advance(199 * 1000);
+    tests::runFor(std::chrono::milliseconds(1100));
+    EXPECT_EQ(listTitles(), QStringList({"First", "Soon"})) << "299 seconds after the last fetch, nothing yet";
+
+    clock.clock().advance(1000);
+    EXPECT_TRUE(tests::runUntil([this] { return listTitles().size() == 3; }, std::chrono::seconds(3)));
+    EXPECT_EQ(sync->syncRequests, syncsAtStart + 2) << "the timer's reload is a full fetch";
+    EXPECT_TRUE(screen->isUpdateTimerValid()) << "and it repeats";
+
+    screen->invalidateUpdateTimer();
+    EXPECT_FALSE(screen->isUpdateTimerValid());
+    const int syncsBeforeStop = sync->syncRequests;
+    storeDueIn(QStringLiteral("Last"), 120);
+    clock.clock().advance(301 * 1000);
+    tests::runFor(std::chrono::milliseconds(1100));
+    EXPECT_EQ(listTitles().size(), 3) << "a stopped timer reloads nothing";
+    EXPECT_EQ(sync->syncRequests, syncsBeforeStop);
+}
+
+TEST_F(KTCardViewControllerTest, StoreNotificationsReloadTheStackAndAnAddedReminderIsFetchedOffTheMainThread)
+{
+    store(QStringLiteral("First"));
+    open();
+    store(QStringLiteral("Second"));
+    EXPECT_TRUE(tests::runUntil([this] {
+        return listTitles() == QStringList({"First", "Second"});
+    })) << "an added due reminder reloads the stack";
+    EXPECT_TRUE(tests::runUntil([this] { return card(1).isVisible(); }));
+
+    // A future or completed reminder does not belong on the stack.
+    const auto later = tests::ReminderBuilder()
+                           .titled(QStringLiteral("Later"))
+                           .startingAt(at(kDay))
+                           .firingAt(at(kDay))
+                           .dueAt(at(kDay))
+                           .build();
+    manager->saveReminder(later, false);
+    settle();
+    tests::runFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(listTitles(), QStringList({"First", "Second"}));
+
+    const auto first = manager->fetchReminderWithReminderID(screen->reminders().front()->reminderID());
+    first->setTitle(QStringLiteral("First, renamed"));
+    manager->updateReminder(first, true, false);
+    settle();
+    EXPECT_EQ(topTitle(), "First, renamed");
+
+    manager->deleteReminder(first, false);
+    settle();
+    EXPECT_EQ(listTitles(), QStringList({"Second"}));
+}
+
+} // namespace
