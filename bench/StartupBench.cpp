@@ -6,6 +6,7 @@
 // not counted. Prints the ratio of the full store to the empty one.
 #include "model/KTDatabase.h"
 #include "model/KTReminderObject.h"
+#include "service/KTUserDefaults.h"
 
 #include "bench/support/RatioReporter.h"
 
@@ -31,7 +32,6 @@ constexpr int kManyReminders = 5'000;
 constexpr int kRunTimeoutMilliseconds = 30'000;
 constexpr std::int64_t kHour = 60 * 60 * 1000;
 
-const QString kAppGroupFolder = QStringLiteral("X9QK4WZ2RB.group.com.velmora.Quenlow");
 const QString kStoreFileName = QStringLiteral("Quenlow.sqlite");
 
 // Private XDG folders for the program, its store holding the given number of
@@ -45,7 +45,7 @@ public:
         }
         const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
         QFile::setPermissions(path(QStringLiteral("runtime")), owner);
-        const QString container = QDir(path(QStringLiteral("data"))).filePath(kAppGroupFolder);
+        const QString container = QDir(path(QStringLiteral("data"))).filePath(KTUserDefaults::appGroupIdentifier());
         QDir().mkpath(container);
         QFile::setPermissions(container, owner);
         if (reminders > 0) {

@@ -33,6 +33,11 @@ const QString kNotificationSettingsKey = QStringLiteral("ktNotificationSettingsK
 
 } // namespace
 
+const QString& KTUserDefaults::appGroupIdentifier()
+{
+    return kSuiteName;
+}
+
 KTUserDefaults& KTUserDefaults::sharedInstance()
 {
     static KTUserDefaults instance;

@@ -391,17 +391,6 @@ void ApplicationInstance::readFrom(QLocalSocket* socket)
     emit activated(*arguments);
 }
 
-std::optional<QUrl> ApplicationInstance::urlArgument(const QStringList& arguments, const QString& scheme)
-{
-    for (const QString& argument : arguments) {
-        const QUrl url(argument, QUrl::StrictMode);
-        if (url.isValid() && !url.scheme().isEmpty() && url.scheme().compare(scheme, Qt::CaseInsensitive) == 0) {
-            return url;
-        }
-    }
-    return std::nullopt;
-}
-
 QString ApplicationInstance::execValue(const QString& executable)
 {
     return desktopEntryEscapedString(desktopEntryQuotedArgument(executable)) + QStringLiteral(" %u");

@@ -3,10 +3,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 
 #include <memory>
-#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -49,10 +47,6 @@ public:
 
     // The socket's full name (its path), per user.
     QString socketName() const;
-
-    // The first argument that is a URL of the scheme (compared without
-    // regard to case), or nothing.
-    static std::optional<QUrl> urlArgument(const QStringList& arguments, const QString& scheme);
 
     // Writes the entry into the user's applications directory
     // ($XDG_DATA_HOME/applications) when it is missing or starts another

@@ -1,7 +1,6 @@
 #include "shell/app/AppDelegate.h"
 
 #include "cards/KTCardViewController.h"
-// The card screen's header keeps guarded pointers to these.
 #include "shell/KTItemCountTextField.h"
 #include "cards/KTSnoozeMenu.h"
 #include "cards/KTStackView.h"
@@ -358,6 +357,15 @@ std::unique_ptr<QMenu> AppDelegate::applicationDockMenu()
 {
     auto menu = std::make_unique<QMenu>(platform::Localized(QStringLiteral("Dock_Item_Title")));
     QAction* item = menu->addAction(platform::Localized(QStringLiteral("Dock_New_Reminder")));
+    // It opens the editor, so it waits for the editor to exist.
+    const auto followEditor = [this, item] {
+        item->setEnabled(_menuBarController &&
+                         _menuBarController->isScreenAvailable(KTMenuViewController::Screen::Editor));
+    };
+    followEditor();
+    if (_menuBarController) {
+        connect(_menuBarController.get(), &KTMenuViewController::screenAvailabilityChanged, item, followEditor);
+    }
     // A capital N: Command-Shift-N, as the menu's key equivalent "N" reads.
     item->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
     connect(item, &QAction::triggered, this, &AppDelegate::createNewReminder);
@@ -373,10 +381,15 @@ void AppDelegate::createNewReminder()
 
 void AppDelegate::getUrl(const QString& url)
 {
-    KTReminderHelper::reminderFromURL(url, [](bool shouldShowEditor, const std::shared_ptr<KTReminderObject>& reminder,
-                                              const std::optional<KTError>& error) {
+    // Until the editor exists, a reminder meant for it is stored at once, so
+    // that nothing another program sends is lost.
+    const bool editorAvailable =
+        _menuBarController && _menuBarController->isScreenAvailable(KTMenuViewController::Screen::Editor);
+    KTReminderHelper::reminderFromURL(url, [editorAvailable](bool shouldShowEditor,
+                                                             const std::shared_ptr<KTReminderObject>& reminder,
+                                                             const std::optional<KTError>& error) {
         if (reminder) {
-            if (shouldShowEditor) {
+            if (shouldShowEditor && editorAvailable) {
                 platform::NotificationCenter::defaultCenter().post(KTEditControllerRequestedNotification, reminder);
             } else {
                 KTReminderManager::sharedInstance().saveReminder(reminder, true);

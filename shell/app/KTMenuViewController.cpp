@@ -176,6 +176,7 @@ void KTMenuViewController::setScreenAvailable(Screen screen, bool available)
 {
     (screen == Screen::Editor ? _editorAvailable : _listAvailable) = available;
     _applyEnabledStates();
+    emit screenAvailabilityChanged();
 }
 
 bool KTMenuViewController::isScreenAvailable(Screen screen) const

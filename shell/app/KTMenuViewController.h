@@ -100,6 +100,10 @@ public:
     QAction* showListItem() const { return _showListItem; }
     QAction* helpMenuItem() const { return _helpMenuItem; }
 
+signals:
+    // After setScreenAvailable(), for the items of other menus that lead to a screen.
+    void screenAvailabilityChanged();
+
 private:
     void _buildMenus();
     void _setMenuItemActions();

@@ -16,14 +16,9 @@
 #include "shell/app/KTTabViewWindowController.h"
 
 #include "cards/KTCardViewController.h"
-// The card screen's header keeps guarded pointers to these.
-#include "cards/KTSnoozeMenu.h"
-#include "cards/KTStackView.h"
 #include "cards/KTStackViewCard.h"
-#include "shell/KTImageView.h"
-#include "shell/KTItemCountTextField.h"
-#include "shell/KTTextField.h"
 #include "cards/KTZeroStateView.h"
+#include "service/KTUserDefaults.h"
 #include "shell/KTWindow.h"
 
 #include "platform/application/ApplicationInstance.h"
@@ -46,7 +41,6 @@ const QString kApplicationName = QStringLiteral("Tarn");
 const QString kInstanceName = QStringLiteral("com.velmora.Quenlow");
 const QString kDesktopEntryName = QStringLiteral("com.velmora.Quenlow");
 const QString kURLScheme = QStringLiteral("tarn");
-const QString kAppGroupIdentifier = QStringLiteral("X9QK4WZ2RB.group.com.velmora.Quenlow");
 const QString kIconResource = QStringLiteral("AppIcon");
 const QString kIconExtension = QStringLiteral("svg");
 const char* const kFirstCardHookVariable = "TARN_TEST_QUIT_AFTER_FIRST_CARD";
@@ -101,7 +95,7 @@ void installNotificationCenter()
          kDesktopEntryName});
     platform::notifications::UserNotificationCenter::setDefaultUserNotificationCenter(
         std::make_shared<platform::notifications::UserNotificationCenter>(
-            std::move(backend), platform::AppGroupContainer::directoryForGroup(kAppGroupIdentifier)));
+            std::move(backend), platform::AppGroupContainer::directoryForGroup(KTUserDefaults::appGroupIdentifier())));
 }
 
 void ensureDesktopEntry()

@@ -163,26 +163,4 @@ TEST_F(ApplicationInstanceTest, ServerNamesKeepApplicationsApart)
     EXPECT_TRUE(handOvers.isEmpty());
 }
 
-TEST(ApplicationInstanceUrlTest, FindsTheFirstUrlOfTheScheme)
-{
-    const struct {
-        QStringList arguments;
-        std::optional<QString> url;
-    } cases[] = {
-        {{"/usr/bin/app", "tarn:add?title=Milk"}, QString("tarn:add?title=Milk")},
-        {{"/usr/bin/app", "TARN://open/5", "tarn:later"}, QString("TARN://open/5")},
-        {{"/usr/bin/app", "https://example.org", "--flag"}, std::nullopt},
-        {{"/usr/bin/app", "tarnish:add"}, std::nullopt},
-        {{}, std::nullopt},
-    };
-    for (const auto& testCase : cases) {
-        SCOPED_TRACE(testCase.arguments.join(u' ').toStdString());
-        const std::optional<QUrl> url = ApplicationInstance::urlArgument(testCase.arguments, QStringLiteral("tarn"));
-        ASSERT_EQ(url.has_value(), testCase.url.has_value());
-        if (url) {
-            EXPECT_EQ(*url, QUrl(*testCase.url));
-        }
-    }
-}
-
 } // namespace

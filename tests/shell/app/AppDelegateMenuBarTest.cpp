@@ -1,7 +1,6 @@
 #include "shell/app/AppDelegate.h"
 
 #include "cards/KTCardViewController.h"
-// The card screen's header keeps guarded pointers to these.
 #include "cards/KTSnoozeMenu.h"
 #include "cards/KTStackView.h"
 #include "cards/KTZeroStateView.h"
@@ -198,6 +197,8 @@ TEST_F(AppDelegateMenuBarTest, TheStatusItemsMenuHoldsTheDockMenu)
         }
     }
     ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->isEnabled()) << "there is no editor to open yet";
+    delegate->menuBarController()->setScreenAvailable(KTMenuViewController::Screen::Editor, true);
     item->trigger();
     EXPECT_EQ(requests, 1);
 }

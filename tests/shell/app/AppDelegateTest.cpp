@@ -1,7 +1,6 @@
 #include "shell/app/AppDelegate.h"
 
 #include "cards/KTCardViewController.h"
-// The card screen's header keeps guarded pointers to these.
 #include "cards/KTSnoozeMenu.h"
 #include "cards/KTStackView.h"
 #include "cards/KTZeroStateView.h"
@@ -255,7 +254,7 @@ TEST_F(AppDelegateDockTest, AURLStoresWithSyncOrOpensTheEditorAndAMalformedOneIs
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored.front()->title(), QStringLiteral("Buy milk"));
 
-    // Without silent=0 the editor is asked for; nothing is stored.
+    // Without silent=0 the editor is asked for; nothing is stored then.
     std::shared_ptr<KTReminderObject> requested;
     auto observer = platform::NotificationCenter::defaultCenter().addObserver(
         KTEditControllerRequestedNotification, [&](const platform::Notification& notification) {
@@ -263,11 +262,20 @@ TEST_F(AppDelegateDockTest, AURLStoresWithSyncOrOpensTheEditorAndAMalformedOneIs
                 requested = *reminder;
             }
         });
+    delegate->menuBarController()->setScreenAvailable(KTMenuViewController::Screen::Editor, true);
     delegate->getUrl(QStringLiteral("tarn://Call%20Ana?n=about%20Friday"));
     settle();
     ASSERT_TRUE(requested);
     EXPECT_EQ(requested->title(), QStringLiteral("Call Ana"));
     EXPECT_EQ(manager().fetchAllReminders().size(), 1u);
+
+    // Without an editor to show it in, such a reminder is stored at once, not lost.
+    requested.reset();
+    delegate->menuBarController()->setScreenAvailable(KTMenuViewController::Screen::Editor, false);
+    delegate->getUrl(QStringLiteral("tarn://Call%20Ben"));
+    settle();
+    EXPECT_FALSE(requested);
+    ASSERT_TRUE(tests::runUntil([&] { return manager().fetchAllReminders().size() == 2u; }));
 
     const QString failure = QStringLiteral("Tarn was unable to create a reminder using the URL scheme tarn.create: ");
     for (const auto& [url, reason] :
@@ -279,7 +287,7 @@ TEST_F(AppDelegateDockTest, AURLStoresWithSyncOrOpensTheEditorAndAMalformedOneIs
         settle();
         EXPECT_EQ(log.messages(), QStringList{failure + reason}) << url.toStdString();
     }
-    EXPECT_EQ(manager().fetchAllReminders().size(), 1u);
+    EXPECT_EQ(manager().fetchAllReminders().size(), 2u);
     settings().setShouldUseCloudKit(false);
     manager().setCloudKitManager(nullptr);
 }
@@ -375,6 +383,8 @@ TEST_F(AppDelegateDockTest, TheDockMenuAsksForANewReminderFromTheWindowsMenuBar)
     EXPECT_EQ(menu->title(), QStringLiteral("Tarn"));
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("New Reminder"));
+    EXPECT_FALSE(menu->actions().front()->isEnabled()) << "there is no editor to open yet";
+    delegate->menuBarController()->setScreenAvailable(KTMenuViewController::Screen::Editor, true);
     menu->actions().front()->trigger();
     EXPECT_EQ(requests, 1);
 
