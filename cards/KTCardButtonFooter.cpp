@@ -2,7 +2,6 @@
 
 #include "shell/KTColor.h"
 
-#include <QPaintEvent>
 #include <QPainter>
 
 namespace {
@@ -18,11 +17,13 @@ KTCardButtonFooter::KTCardButtonFooter(QWidget* parent)
 {
 }
 
-void KTCardButtonFooter::paintEvent(QPaintEvent* event)
+void KTCardButtonFooter::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(KTColor::colorFromHexString(QString::fromLatin1(kFooterColor)));
-    painter.drawRoundedRect(QRectF(event->rect()), kCornerRadius, kCornerRadius);
+    // The whole plate, clipped to the part being repainted: rounding only the
+    // repainted part would cut notches into it wherever a button redraws.
+    painter.drawRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
 }

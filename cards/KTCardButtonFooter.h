@@ -5,7 +5,7 @@
 #include <QWidget>
 
 // The coloured plate the stack cards put behind their action buttons: a
-// rounded rectangle of "#7A739A" over whatever it is asked to draw.
+// rounded rectangle of "#7A739A" over its whole area.
 class KTCardButtonFooter : public QWidget, public platform::ui::View {
     Q_OBJECT
 

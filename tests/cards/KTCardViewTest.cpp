@@ -204,6 +204,15 @@ TEST(KTCardButtonFooterTest, FillsARoundedPlateInTheFooterColour)
     // Corner radius 10: the plate's corner pixel is left out.
     EXPECT_EQ(shot.pixelColor(20, 20), QColor(Qt::white));
     EXPECT_EQ(shot.pixelColor(10, 10), QColor(Qt::white));
+
+    // Repainting a part of the plate (a button's redraw) keeps the part's
+    // corners square: only the plate's own corners are round.
+    const QRect middle(40, 0, 40, 60);
+    QImage part(middle.size(), QImage::Format_ARGB32);
+    part.fill(Qt::white);
+    footer.render(&part, QPoint(), QRegion(middle));
+    EXPECT_EQ(part.pixelColor(0, 0), plate);
+    EXPECT_EQ(part.pixelColor(middle.width() - 1, middle.height() - 1), plate);
 }
 
 } // namespace
