@@ -159,6 +159,7 @@ KTCardViewController::~KTCardViewController()
     _snoozeController.reset();
     // The cards and the stack view call this screen; they go while it is still whole.
     if (isViewLoaded()) {
+        view()->removeEventFilter(this);
         delete view();
     }
 }
@@ -755,7 +756,9 @@ void KTCardViewController::_didChangeFullScreen()
 
 bool KTCardViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (isViewLoaded() && watched == view() && event->type() == QEvent::Show && !_hasAppeared) {
+    // The type first: the view's own destruction sends events through here
+    // while it is no longer a whole view.
+    if (event->type() == QEvent::Show && !_hasAppeared && isViewLoaded() && watched == view()) {
         _hasAppeared = true;
         // After the show has been handled, when the view has its window.
         KTRunOnMainThreadAfterDelay(
