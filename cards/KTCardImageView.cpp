@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
 
 namespace {
@@ -64,16 +65,53 @@ const QString kWordPattern = QStringLiteral("\\b(%1)\\b");
 // Languages written without spaces between words, where a word matches inside longer text.
 const QStringList kUnspacedLanguages = {QStringLiteral("zh"), QStringLiteral("ja")};
 
-// The number of non-empty matches of the list in the text; an empty list, or
-// an empty alternative in it, would otherwise match every title.
-int countMatches(const QString& pattern, const QString& text)
+// The list's entries as one alternation, each matched literally: the lists
+// come from the string tables, whose text must not act as pattern syntax,
+// and an empty entry (which would match every title) is left out. Nothing
+// when no entry is left.
+std::optional<QString> alternation(const QString& list)
 {
+    static const QString kQuoteEnd = QStringLiteral("\\E");
+    QStringList entries;
+    for (const QString& entry : list.split(u'|')) {
+        if (!entry.trimmed().isEmpty()) {
+            // Within \Q...\E only "\E" itself needs breaking up.
+            entries << QStringLiteral("\\Q%1\\E").arg(QString(entry).replace(kQuoteEnd, QStringLiteral("\\E\\\\E\\Q")));
+        }
+    }
+    if (entries.isEmpty()) {
+        return std::nullopt;
+    }
+    return entries.join(u'|');
+}
+
+// Compiled once per pattern text; main thread only, like the views.
+const icu::RegexPattern* compiledPattern(const QString& pattern)
+{
+    static std::map<QString, std::unique_ptr<icu::RegexPattern>> patterns;
+    const auto found = patterns.find(pattern);
+    if (found != patterns.end()) {
+        return found->second.get();
+    }
     UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::RegexPattern> expression(icu::RegexPattern::compile(
+    std::unique_ptr<icu::RegexPattern> expression(icu::RegexPattern::compile(
         platform::icu_conversions::toUnicodeString(pattern), UREGEX_CASE_INSENSITIVE, status));
-    if (U_FAILURE(status) || !expression) {
+    if (U_FAILURE(status)) {
+        expression.reset();
+    }
+    return patterns.emplace(pattern, std::move(expression)).first->second.get();
+}
+
+// The number of matches of the list's entries in the text, in the frame of
+// the pattern (whole words or anywhere).
+int countMatches(const QString& frame, const QString& list, const QString& text)
+{
+    const std::optional<QString> entries = alternation(list);
+    const icu::RegexPattern* expression = entries ? compiledPattern(frame.arg(*entries)) : nullptr;
+    if (!expression) {
         return 0;
     }
+    UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString subject = platform::icu_conversions::toUnicodeString(text);
     const std::unique_ptr<icu::RegexMatcher> matcher(expression->matcher(subject, status));
     if (U_FAILURE(status) || !matcher) {
@@ -81,9 +119,7 @@ int countMatches(const QString& pattern, const QString& text)
     }
     int count = 0;
     while (matcher->find(status) && U_SUCCESS(status)) {
-        if (matcher->end(status) > matcher->start(status)) {
-            ++count;
-        }
+        ++count;
     }
     return U_SUCCESS(status) ? count : 0;
 }
@@ -142,6 +178,11 @@ void KTCardImageView::onSetReminder(std::shared_ptr<KTReminderObject> reminder)
     setImageForTitle(_reminder ? _reminder->title() : std::nullopt);
 }
 
+int KTCardImageView::keywordMatchCount(const QString& list, const QString& title, bool wholeWords)
+{
+    return countMatches(wholeWords ? kWordPattern : kEmojiPattern, list, title);
+}
+
 void KTCardImageView::setImageForTitle(const std::optional<QString>& title)
 {
     _topic = kNoTopic;
@@ -158,7 +199,7 @@ std::uint64_t KTCardImageView::_findMatchingEmojiForTitle(const QString& title) 
 {
     for (std::size_t index = 0; index < kTopics.size(); ++index) {
         const std::optional<QString> list = localizedList(kTopics[index].emojiKey);
-        if (list && countMatches(kEmojiPattern.arg(*list), title) > 0) {
+        if (list && countMatches(kEmojiPattern, *list, title) > 0) {
             return index + 1;
         }
     }
@@ -175,7 +216,7 @@ std::uint64_t KTCardImageView::_findMatchingWordsForTitle(const QString& title) 
         if (!list) {
             continue;
         }
-        const int count = countMatches(pattern.arg(*list), title);
+        const int count = countMatches(pattern, *list, title);
         if (count > bestCount) {
             best = index + 1;
             bestCount = count;

@@ -38,6 +38,11 @@ public:
     // The last choice: 1 (mail) to 23 (media) in matching order, 0 when no topic matched.
     std::uint64_t topic() const { return _topic; }
 
+    // How a topic's keyword list ("a|b|c", from the string tables) is counted
+    // in a title: each non-empty entry literally, ignoring case, as whole
+    // words or anywhere in the title.
+    static int keywordMatchCount(const QString& list, const QString& title, bool wholeWords);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -380,8 +380,8 @@
         <translation>🍺|🍻|🍷|🍸|🍹|🥂|🍾|🥃</translation>
     </message>
     <message id="HappyHour_Strings">
-        <source>drinks|beers?|wine|cocktails?|happy hour|pub</source>
-        <translation>drinks|beers?|wine|cocktails?|happy hour|pub</translation>
+        <source>drinks|beer|beers|wine|cocktail|cocktails|happy hour|pub</source>
+        <translation>drinks|beer|beers|wine|cocktail|cocktails|happy hour|pub</translation>
     </message>
     <message id="Hour_Setting_Format">
         <source>%d %@</source>
@@ -644,8 +644,8 @@
         <translation>📬|📭|📮|📧|📨|📩|✉|📦</translation>
     </message>
     <message id="Mail_Strings">
-        <source>mail|email|e-mail|letters?|post|parcels?|packages?|stamps</source>
-        <translation>mail|email|e-mail|letters?|post|parcels?|packages?|stamps</translation>
+        <source>mail|email|e-mail|letter|letters|post|parcel|parcels|package|packages|stamps</source>
+        <translation>mail|email|e-mail|letter|letters|post|parcel|parcels|package|packages|stamps</translation>
     </message>
     <message id="Maintenance_Emojis">
         <source>🔧|🔨|🛠|🪛|🔩|🪚</source>
@@ -668,8 +668,8 @@
         <translation>💊|💉|🩺|🏥|🦷|🩹</translation>
     </message>
     <message id="Medical_Strings">
-        <source>doctor|dentist|pharmacy|prescription|medicine|pills?|hospital|clinic|vaccine|checkup|check-up</source>
-        <translation>doctor|dentist|pharmacy|prescription|medicine|pills?|hospital|clinic|vaccine|checkup|check-up</translation>
+        <source>doctor|dentist|pharmacy|prescription|medicine|pill|pills|hospital|clinic|vaccine|checkup|check-up</source>
+        <translation>doctor|dentist|pharmacy|prescription|medicine|pill|pills|hospital|clinic|vaccine|checkup|check-up</translation>
     </message>
     <message id="Meeting_Emojis">
         <source>📅|📆|🗓|💼|🤝</source>
@@ -748,8 +748,8 @@
         <translation>🌳|🌲|⛺|🏕|🌻|🌷|🏞|⛰</translation>
     </message>
     <message id="Outdoor_Strings">
-        <source>garden|gardening|plants?|hike|hiking|park|camping|mow|lawn|picnic</source>
-        <translation>garden|gardening|plants?|hike|hiking|park|camping|mow|lawn|picnic</translation>
+        <source>garden|gardening|plant|plants|hike|hiking|park|camping|mow|lawn|picnic</source>
+        <translation>garden|gardening|plant|plants|hike|hiking|park|camping|mow|lawn|picnic</translation>
     </message>
     <message id="Party_Emojis">
         <source>🎉|🎊|🎂|🎈|🎁|🥳</source>
@@ -1228,8 +1228,8 @@
         <translation>🗑|🚮|♻</translation>
     </message>
     <message id="Trash_Strings">
-        <source>trash|garbage|rubbish|bins?|recycling|compost</source>
-        <translation>trash|garbage|rubbish|bins?|recycling|compost</translation>
+        <source>trash|garbage|rubbish|bin|bins|recycling|compost</source>
+        <translation>trash|garbage|rubbish|bin|bins|recycling|compost</translation>
     </message>
     <message id="Travel_Emojis">
         <source>✈|🧳|🚆|🚗|🏨|🗺|🛫|🚢</source>

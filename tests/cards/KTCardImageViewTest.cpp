@@ -107,6 +107,34 @@ TEST_F(KTCardImageViewTest, TitlesChooseTheirTopicPicture)
     }
 }
 
+TEST(KTCardImageViewKeywordTest, ListEntriesMatchLiterallyAndEmptyOnesMatchNothing)
+{
+    const struct {
+        const char* list;
+        const char* title;
+        bool wholeWords;
+        int count;
+    } cases[] = {
+        {"mail|letter", "Mail the letter", true, 2},
+        {"mail", "Voicemails", true, 0},
+        {"mail", "Voicemails", false, 1},
+        // Pattern syntax in a list is text to find.
+        {"c.t", "cat", false, 0},
+        {"(.*)", "buy (.*) now", false, 1},
+        {"pills?", "pill", true, 0},
+        {"a\\E.*", "a\\E.* b", false, 1},
+        // An empty or blank entry would otherwise match every title.
+        {"", "anything", false, 0},
+        {"tea||", "anything", false, 0},
+        {" |tea", "tea time", true, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KTCardImageView::keywordMatchCount(QString::fromUtf8(c.list), QString::fromUtf8(c.title), c.wholeWords),
+                  c.count)
+            << c.list << " in " << c.title;
+    }
+}
+
 struct DefaultCase {
     bool dated;
     std::optional<QString> identifier;
