@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QImage>
-#include <QPointF>
 #include <QRect>
 #include <QWidget>
 
@@ -13,7 +12,7 @@ struct Shadow;
 // Paints a view's drop shadow as the sibling right beneath the view's widget,
 // since a widget paints only inside itself and holds one graphics effect,
 // which the view's alpha may need. The shadow is the view's rounded bounds,
-// blurred (a Gaussian of half the blur radius as its deviation) and offset.
+// blurred and offset (ShadowImage); moving or fading it reuses its picture.
 // It takes no input. Owned by the parent widget; the view deletes it when
 // its shadow goes.
 class ShadowWidget : public QWidget {
@@ -28,8 +27,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void renderImage();
-
     QSize _viewSize;
     double _cornerRadius = 0;
     QColor _color;

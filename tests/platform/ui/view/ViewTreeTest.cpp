@@ -156,6 +156,38 @@ TEST_F(ViewTreeTest, TheLayerStyleIsPaintedWithAShadowBeneathAndAlpha)
     EXPECT_TRUE(hasColour(hidden, {120, 100}, kBackground));
 }
 
+TEST_F(ViewTreeTest, AShadowFollowsItsViewThroughResizesMovesAndFades)
+{
+    const Shadow shadow{QColor(0, 0, 0, 89), QPointF(0, 6), 6};
+    const auto paintedCard = [&](TestView& parent, const QRectF& frame, double corner, QPointF moved, double alpha) {
+        TestView& card = add(parent, frame, Qt::white);
+        card.setCornerRadius(corner);
+        card.setShadow(shadow);
+        card.setTranslation(moved);
+        card.setAlpha(alpha);
+        return &card;
+    };
+    // Given a card painted once with its shadow,
+    TestView* card = paintedCard(window, QRectF(40, 30, 120, 80), 0, {}, 1);
+    const QImage before = render(window, QStringLiteral("view-shadow-before.png"));
+
+    // when it grows, rounds its corners, moves and fades, one after another,
+    const QRectF grown(50, 20, 150, 100);
+    card->setFrame(grown);
+    card->setCornerRadius(14);
+    card->setTranslation(QPointF(-12, 8));
+    card->setAlpha(0.7);
+    const QImage changed = render(window, QStringLiteral("view-shadow-changed.png"));
+
+    // it looks exactly like a card made that way at once.
+    TestView fresh;
+    fresh.setFrame(window.frame());
+    fresh.setBackgroundColor(kBackground);
+    paintedCard(fresh, grown, 14, QPointF(-12, 8), 0.7);
+    EXPECT_EQ(changed, render(fresh, QStringLiteral("view-shadow-fresh.png")));
+    EXPECT_NE(changed, before);
+}
+
 TEST_F(ViewTreeTest, MaskingClipsSubviewsToTheRoundedBounds)
 {
     TestView& panel = add(window, QRectF(20, 20, 120, 120), Qt::white);
