@@ -14,34 +14,38 @@ const std::shared_ptr<KTReminderObject>* reminderIn(const KTListRow& row)
 
 KTReminderArray KTArrayDataSource::sortedArray(const KTReminderArray& reminders)
 {
+    // Only the three fields the order looks at, read once: stack lists run
+    // to thousands of reminders, and whole records are costly to move.
     struct Entry {
         std::shared_ptr<KTReminderObject> reminder;
-        KTReminderFields fields;
+        std::int64_t rank;
+        bool dated;
+        std::optional<KTDate> created_date;
     };
     std::vector<Entry> entries;
     entries.reserve(reminders.size());
     for (const auto& reminder : reminders) {
         if (reminder) {
-            entries.push_back({reminder, reminder->snapshot()});
+            entries.push_back({reminder, reminder->rank(), reminder->fire_date().has_value(), reminder->created_date()});
         }
     }
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.fields.rank > b.fields.rank; });
+                     [](const Entry& a, const Entry& b) { return a.rank > b.rank; });
 
     std::vector<Entry> dated;
     std::vector<Entry> ranked;
     std::vector<Entry> rest;
     for (Entry& entry : entries) {
-        if (entry.fields.fire_date && entry.fields.rank == 0) {
+        if (entry.dated && entry.rank == 0) {
             dated.push_back(std::move(entry));
-        } else if (entry.fields.rank >= 1) {
+        } else if (entry.rank >= 1) {
             ranked.push_back(std::move(entry));
         } else {
             rest.push_back(std::move(entry));
         }
     }
     std::stable_sort(rest.begin(), rest.end(), [](const Entry& a, const Entry& b) {
-        return a.fields.created_date < b.fields.created_date;
+        return a.created_date < b.created_date;
     });
 
     KTReminderArray result;
