@@ -75,13 +75,6 @@ constexpr double kPanelMinUsableWidth = 820;
 constexpr float kPanelGapFraction = 0.025f;
 constexpr double kPanelMaxGap = 60;
 constexpr double kPanelMinGap = 34;
-constexpr double kMidWindowWidth = 1200;
-constexpr double kWideWindowWidth = 1400;
-constexpr float kMidPanelFraction = 0.28f;
-constexpr float kWidePanelFraction = 0.22f;
-constexpr float kNarrowPanelFraction = 0.35f;
-constexpr double kMinPanelWidth = 220;
-constexpr double kMaxPanelWidth = 400;
 constexpr double kEmptyStackShift = 10;
 
 constexpr std::int64_t kTopRank = std::numeric_limits<std::int64_t>::max();
@@ -105,13 +98,8 @@ WindowPlacement placementForWindow(const QSizeF& window, KTWindowLayoutMode mode
     const double width = window.width();
     const double usable = width - kWindowSideRoom;
     const double gap0 = std::floor(kPanelGapFraction * float(usable));
-    float fraction = width >= kWideWindowWidth ? kWidePanelFraction : kNarrowPanelFraction;
-    if (mode == KTWindowLayoutModeExtraLarge && width >= kMidWindowWidth && width < kWideWindowWidth) {
-        fraction = kMidPanelFraction;
-    }
     WindowPlacement placement;
-    placement.panelWidth =
-        std::min(std::max(double(std::ceil(fraction * float(usable))), kMinPanelWidth), kMaxPanelWidth);
+    placement.panelWidth = KTStackView::calendarPanelWidth(usable, width, mode == KTWindowLayoutModeExtraLarge);
     if (usable >= kPanelMinUsableWidth) {
         const double gap = std::max(std::min(gap0, kPanelMaxGap), kPanelMinGap);
         placement.emptyX = kEmptyStackShift - std::ceil(float((gap + placement.panelWidth) / 2));

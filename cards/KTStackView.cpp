@@ -159,6 +159,15 @@ QSizeF KTStackView::_cardSize() const
     return {std::ceil(std::max(width, kMinCardWidth)), std::ceil(std::max(cardHeight, kMinCardHeight))};
 }
 
+double KTStackView::calendarPanelWidth(double width, double windowWidth, bool extraLargeLayout)
+{
+    float fraction = windowWidth >= kWideWindowWidth ? kWidePanelFraction : kNarrowPanelFraction;
+    if (extraLargeLayout && windowWidth >= kMidWindowWidth && windowWidth < kWideWindowWidth) {
+        fraction = kMidPanelFraction;
+    }
+    return std::min(std::max(double(std::ceil(fraction * float(width))), kMinPanelWidth), kMaxPanelWidth);
+}
+
 double KTStackView::_cardXOffset() const
 {
     const double stackWidth = frame().width();
@@ -167,12 +176,7 @@ double KTStackView::_cardXOffset() const
     }
     const double windowWidth = KTHelpers::windowSize().width();
     const double gap = std::floor(kPanelGapFraction * float(stackWidth));
-    float fraction = windowWidth >= kWideWindowWidth ? kWidePanelFraction : kNarrowPanelFraction;
-    if (isLargeLayout() && windowWidth >= kMidWindowWidth && windowWidth < kWideWindowWidth) {
-        fraction = kMidPanelFraction;
-    }
-    const double panel =
-        std::min(std::max(double(std::ceil(fraction * float(stackWidth))), kMinPanelWidth), kMaxPanelWidth);
+    const double panel = calendarPanelWidth(stackWidth, windowWidth, isLargeLayout());
     return std::ceil((panel + std::min(gap, kPanelMaxGap)) / 2) + kPanelOffsetExtra;
 }
 

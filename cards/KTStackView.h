@@ -56,6 +56,11 @@ public:
     // Travel summed over the current swipe.
     unsigned gestureDistance() const { return _gestureDistance; }
 
+    // The width of the calendar panel beside the stack: a share of the
+    // width it is taken from (0.35, 0.22 from 1400-point windows, 0.28 in an
+    // extra-large layout from 1200 to under 1400), within 220 to 400 points.
+    static double calendarPanelWidth(double width, double windowWidth, bool extraLargeLayout);
+
 protected:
     // A new size of the stack view re-renders it without animation.
     void layoutSubviews() override;

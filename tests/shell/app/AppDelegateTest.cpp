@@ -229,13 +229,14 @@ TEST_F(AppDelegateDockTest, ANotificationClickBringsItsReminderToTheTopAndItsBut
     const auto snoozed = cards()->reminders().at(1);
     deliver(snoozed, QStringLiteral("alert-snooze"));
     backend->pressActionButton(QStringLiteral("alert-snooze"));
-    settle();
-    EXPECT_FALSE(isDelivered(QStringLiteral("alert-snooze")));
-    const auto stored = manager().fetchReminderWithReminderID(snoozed->reminderID());
-    ASSERT_TRUE(stored);
+    // The activation reaches the delegate a turn of the main queue later.
     // The default snooze: the next day.
-    ASSERT_TRUE(stored->fire_date());
-    EXPECT_GT(stored->fire_date()->milliseconds(), kNow + 12 * kHour);
+    EXPECT_TRUE(tests::runUntil([&] {
+        settle();
+        const auto stored = manager().fetchReminderWithReminderID(snoozed->reminderID());
+        return stored && stored->fire_date() && stored->fire_date()->milliseconds() > kNow + 12 * kHour;
+    }));
+    EXPECT_FALSE(isDelivered(QStringLiteral("alert-snooze")));
     EXPECT_TRUE(tests::runUntil([&] { return cards()->reminders().size() == 2; }));
 }
 
