@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -136,10 +137,13 @@ QRect KTMenuBarWindowController::_statusRectForWindow()
 QRect KTMenuBarWindowController::panelFrameForStatusRect(const QRect& statusRect, const QRect& screen)
 {
     int x = static_cast<int>(std::round(statusRect.x() + statusRect.width() / 2.0 - kPanelWidth / 2.0));
-    const int y = statusRect.y() + statusRect.height() + kGapBelowStatusItem;
+    int y = statusRect.y() + statusRect.height() + kGapBelowStatusItem;
     const int rightLimit = screen.x() + screen.width() - kRightScreenMargin;
     if (x + kPanelWidth > rightLimit) {
         x -= x + kPanelWidth - rightLimit;
+    }
+    if (y + kPanelHeight > screen.y() + screen.height()) {
+        y = std::max(screen.y(), statusRect.y() - kGapBelowStatusItem - kPanelHeight);
     }
     return QRect(x, y, kPanelWidth, kPanelHeight);
 }
@@ -212,7 +216,11 @@ void KTMenuBarWindowController::_hidePanel()
 void KTMenuBarWindowController::_updateArrow()
 {
     if (_panel) {
-        _panel->contentView()->setArrowX(arrowXForStatusRect(_statusRectForWindow(), _panel->x()));
+        const QRect statusRect = _statusRectForWindow();
+        KTPopoverRootView* background = _panel->contentView();
+        background->setArrowX(arrowXForStatusRect(statusRect, _panel->x()));
+        // Above the item the arrow would point away from it.
+        background->setArrowVisible(_panel->y() > statusRect.y());
     }
 }
 

@@ -61,7 +61,10 @@ public:
     // status-bar-high rectangle 42 wide centred over the mouse pointer.
     QRect _statusRectForWindow();
     // The panel's frame under the status rectangle on the screen: centred
-    // below it with a 5-point gap, kept 10 points inside the screen's right edge.
+    // below it with a 5-point gap, kept 10 points inside the screen's right
+    // edge. Where it would run past the screen's bottom (a tray at the
+    // bottom of the screen) it opens above the rectangle instead, as far
+    // inside the screen as it fits.
     static QRect panelFrameForStatusRect(const QRect& statusRect, const QRect& screen);
     // The arrow tip's x in the panel for the status rectangle and the panel's x.
     static int arrowXForStatusRect(const QRect& statusRect, int panelX);

@@ -29,6 +29,12 @@ void KTPopoverRootView::setArrowX(int arrowX)
     update();
 }
 
+void KTPopoverRootView::setArrowVisible(bool visible)
+{
+    _arrowVisible = visible;
+    update();
+}
+
 QPainterPath KTPopoverRootView::backgroundPath() const
 {
     const double w = width();
@@ -38,8 +44,12 @@ QPainterPath KTPopoverRootView::backgroundPath() const
     const double tip = _arrowX;
 
     QPainterPath path;
-    path.moveTo(tip, 0);
-    path.lineTo(tip + kArrowHalfWidth, top);
+    if (_arrowVisible) {
+        path.moveTo(tip, 0);
+        path.lineTo(tip + kArrowHalfWidth, top);
+    } else {
+        path.moveTo(r, top);
+    }
     path.lineTo(w - r, top);
     path.cubicTo(w, top, w, top, w, top + r);
     path.lineTo(w, h - r);
@@ -48,7 +58,9 @@ QPainterPath KTPopoverRootView::backgroundPath() const
     path.cubicTo(0, h, 0, h, 0, h - r);
     path.lineTo(0, top + r);
     path.cubicTo(0, top, 0, top, r, top);
-    path.lineTo(tip - kArrowHalfWidth, top);
+    if (_arrowVisible) {
+        path.lineTo(tip - kArrowHalfWidth, top);
+    }
     path.closeSubpath();
     return path;
 }

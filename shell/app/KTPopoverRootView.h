@@ -16,6 +16,10 @@ public:
     // The arrow tip's x in the view's coordinates; setting it repaints.
     int arrowX() const { return _arrowX; }
     void setArrowX(int arrowX);
+    // Without the arrow (the panel opened above the item) the body keeps its
+    // place below the arrow's height; setting it repaints.
+    bool isArrowVisible() const { return _arrowVisible; }
+    void setArrowVisible(bool visible);
 
     // The outline filled: from the tip at the top edge down the arrow's
     // sides, round the body's corners (radius 8) below the arrow's height.
@@ -26,4 +30,5 @@ protected:
 
 private:
     int _arrowX = 0;
+    bool _arrowVisible = true;
 };

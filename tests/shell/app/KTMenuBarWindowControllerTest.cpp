@@ -57,7 +57,7 @@ struct PlacementCase {
     int arrowX;
 };
 
-TEST(KTMenuBarWindowControllerPlacement, CentresUnderTheItemAndKeepsTenPointsFromTheRightEdge)
+TEST(KTMenuBarWindowControllerPlacement, CentresUnderTheItemAndStaysOnTheScreen)
 {
     const QRect screen(0, 0, 1440, 900);
     for (const PlacementCase& example : {
@@ -69,6 +69,10 @@ TEST(KTMenuBarWindowControllerPlacement, CentresUnderTheItemAndKeepsTenPointsFro
              PlacementCase{"at the margin", QRect(1209, 0, 42, 22), 1030, 27, 200},
              // An odd width rounds the centre.
              PlacementCase{"odd width", QRect(501, 4, 43, 20), 323, 29, 200},
+             // A tray at the bottom: the panel opens above the item.
+             PlacementCase{"bottom tray", QRect(421, 878, 42, 22), 242, 373, 200},
+             // No room above either: as high as the screen allows.
+             PlacementCase{"short screen", QRect(421, 450, 42, 22), 242, 0, 200},
          }) {
         const QRect frame = KTMenuBarWindowController::panelFrameForStatusRect(example.status, screen);
         EXPECT_EQ(frame, QRect(example.x, example.y, 400, 500)) << example.name;
@@ -90,6 +94,16 @@ TEST_F(KTMenuBarWindowControllerTest, OpensUnderThePointerWhereTheTrayGivesNoGeo
     // The tab container fills the panel below the arrow.
     QWidget* tabs = controller.tabController()->view();
     EXPECT_EQ(tabs->geometry(), QRect(0, 10, 400, 490));
+    EXPECT_TRUE(controller.backgroundView()->isArrowVisible());
+
+    // Near the screen's bottom (a tray down there) it opens above, without
+    // an arrow pointing away from the item.
+    controller.onSetShown(false);
+    ASSERT_TRUE(tests::runUntil([&] { return !panel->isVisible(); }));
+    const int bottom = screen().bottom() + 1;
+    showAt(QPoint(300, bottom - 11));
+    EXPECT_EQ(panel->geometry(), QRect(100, bottom - 22 - 5 - 500, 400, 500));
+    EXPECT_FALSE(controller.backgroundView()->isArrowVisible());
 }
 
 TEST_F(KTMenuBarWindowControllerTest, TheArrowFollowsTheItemOnEveryShowNotOnlyOnResize)
