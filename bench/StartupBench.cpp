@@ -6,7 +6,6 @@
 // not counted. Prints the ratio of the full store to the empty one.
 #include "model/KTDatabase.h"
 #include "model/KTReminderObject.h"
-#include "service/KTUserDefaults.h"
 
 #include "bench/support/RatioReporter.h"
 
@@ -45,7 +44,7 @@ public:
         }
         const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
         QFile::setPermissions(path(QStringLiteral("runtime")), owner);
-        const QString container = QDir(path(QStringLiteral("data"))).filePath(KTUserDefaults::appGroupIdentifier());
+        const QString container = QDir(path(QStringLiteral("data"))).filePath(KTDatabase::appGroupIdentifier());
         QDir().mkpath(container);
         QFile::setPermissions(container, owner);
         if (reminders > 0) {

@@ -23,7 +23,6 @@ using platform::sql::Value;
 
 namespace {
 
-const QString kAppGroupIdentifier = QStringLiteral("X9QK4WZ2RB.group.com.velmora.Quenlow");
 const QString kStoreFileName = QStringLiteral("Quenlow.sqlite");
 const QString kModelName = QStringLiteral("Quenlow");
 const QString kModelExtension = QStringLiteral("momd");
@@ -293,6 +292,12 @@ void answerOnMainThread(std::function<void()> work)
 
 } // namespace
 
+const QString& KTDatabase::appGroupIdentifier()
+{
+    static const QString identifier = QStringLiteral("X9QK4WZ2RB.group.com.velmora.Quenlow");
+    return identifier;
+}
+
 KTDatabase& KTDatabase::sharedDatabase()
 {
     static KTDatabase database(_storeUrl(), _managedObjectModel());
@@ -314,14 +319,14 @@ QString KTDatabase::_storeUrl()
 {
     const std::optional<QString> container = _applicationDocumentsDirectory();
     if (!container) {
-        failToOpen(QStringLiteral("The app group container %1 is not available").arg(kAppGroupIdentifier));
+        failToOpen(QStringLiteral("The app group container %1 is not available").arg(appGroupIdentifier()));
     }
     return *container + u'/' + kStoreFileName;
 }
 
 std::optional<QString> KTDatabase::_applicationDocumentsDirectory()
 {
-    return platform::AppGroupContainer::directoryForGroup(kAppGroupIdentifier);
+    return platform::AppGroupContainer::directoryForGroup(appGroupIdentifier());
 }
 
 QString KTDatabase::_managedObjectModel()

@@ -41,6 +41,10 @@ public:
     // opened logs "error: %@" and ends the process.
     static KTDatabase& sharedDatabase();
 
+    // The app group whose container holds the store; the group's user
+    // defaults and scheduled notifications share its name.
+    static const QString& appGroupIdentifier();
+
     // A store on the given file with the given data model description; it
     // ends the process like sharedDatabase() when the store cannot be opened.
     KTDatabase(const QString& storePath, const QString& modelPath);

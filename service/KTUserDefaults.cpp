@@ -1,8 +1,8 @@
 #include "service/KTUserDefaults.h"
 
-namespace {
+#include "model/KTDatabase.h"
 
-const QString kSuiteName = QStringLiteral("X9QK4WZ2RB.group.com.velmora.Quenlow");
+namespace {
 
 const QString kSnoozeSettingKey = QStringLiteral("ktSnoozeSetting");
 const QString kCloudKitSettingKey = QStringLiteral("ktCloudKitSetting");
@@ -33,11 +33,6 @@ const QString kNotificationSettingsKey = QStringLiteral("ktNotificationSettingsK
 
 } // namespace
 
-const QString& KTUserDefaults::appGroupIdentifier()
-{
-    return kSuiteName;
-}
-
 KTUserDefaults& KTUserDefaults::sharedInstance()
 {
     static KTUserDefaults instance;
@@ -45,7 +40,7 @@ KTUserDefaults& KTUserDefaults::sharedInstance()
 }
 
 KTUserDefaults::KTUserDefaults()
-    : _defaults(kSuiteName)
+    : _defaults(KTDatabase::appGroupIdentifier())
 {
 }
 

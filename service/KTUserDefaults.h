@@ -30,9 +30,6 @@ public:
     KTUserDefaults& operator=(const KTUserDefaults&) = delete;
 
     platform::UserDefaults& defaults() { return _defaults; }
-    // The app group, whose name is also the suite's; its container holds the
-    // store and the scheduled notifications.
-    static const QString& appGroupIdentifier();
 
     // User settings.
     // The KTSnoozeType of a plain snooze, as stored.

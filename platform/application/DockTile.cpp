@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <QDBusMessage>
-#include <QMutexLocker>
 #include <QVariantMap>
 
 #include <optional>
@@ -43,30 +42,10 @@ DockTile::DockTile(const QString& desktopFileName, const QDBusConnection& connec
 {
 }
 
-void DockTile::setDesktopFileName(const QString& desktopFileName)
-{
-    const QMutexLocker locker(&_mutex);
-    _desktopFileName = desktopFileName;
-    announce(_desktopFileName, _badgeLabel);
-}
-
-QString DockTile::desktopFileName() const
-{
-    const QMutexLocker locker(&_mutex);
-    return _desktopFileName;
-}
-
 void DockTile::setBadgeLabel(const QString& label)
 {
-    const QMutexLocker locker(&_mutex);
     _badgeLabel = label;
-    announce(_desktopFileName, _badgeLabel);
-}
-
-QString DockTile::badgeLabel() const
-{
-    const QMutexLocker locker(&_mutex);
-    return _badgeLabel;
+    announce();
 }
 
 QString DockTile::objectPath(const QString& desktopFileName)
@@ -83,20 +62,18 @@ QString DockTile::applicationUri(const QString& desktopFileName)
     return kUriPrefix + desktopFileName;
 }
 
-void DockTile::announce(const QString& desktopFileName, const QString& label) const
+void DockTile::announce() const
 {
-    // Sent under the lock, so that the dock hears the sets in the order the
-    // state took them.
-    if (desktopFileName.isEmpty() || !_connection.isConnected()) {
+    if (_desktopFileName.isEmpty() || !_connection.isConnected()) {
         return;
     }
-    const std::optional<qint64> count = countOf(label);
+    const std::optional<qint64> count = countOf(_badgeLabel);
     const QVariantMap properties{
         {kCountKey, QVariant::fromValue<qint64>(count.value_or(0))},
         {kCountVisibleKey, count.has_value()},
     };
-    QDBusMessage message = QDBusMessage::createSignal(objectPath(desktopFileName), kInterface, kUpdateSignal);
-    message << applicationUri(desktopFileName) << properties;
+    QDBusMessage message = QDBusMessage::createSignal(objectPath(_desktopFileName), kInterface, kUpdateSignal);
+    message << applicationUri(_desktopFileName) << properties;
     _connection.send(message);
 }
 

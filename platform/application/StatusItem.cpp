@@ -55,7 +55,7 @@ double StatusItem::length() const
 void StatusItem::setLength(double length)
 {
     _length = length;
-    updateTrayIcon();
+    _scheduleTrayIconUpdate();
 }
 
 QString StatusItem::text() const
@@ -66,7 +66,7 @@ QString StatusItem::text() const
 void StatusItem::setText(const QString& text)
 {
     _text = text;
-    updateTrayIcon();
+    _scheduleTrayIconUpdate();
 }
 
 bool StatusItem::isHighlighted() const
@@ -77,7 +77,7 @@ bool StatusItem::isHighlighted() const
 void StatusItem::setHighlighted(bool highlighted)
 {
     _highlighted = highlighted;
-    updateTrayIcon();
+    _scheduleTrayIconUpdate();
 }
 
 QImage StatusItem::image() const
@@ -88,7 +88,7 @@ QImage StatusItem::image() const
 void StatusItem::setImage(const QImage& image)
 {
     _image = image;
-    updateTrayIcon();
+    _scheduleTrayIconUpdate();
 }
 
 QFont StatusItem::textFont()
@@ -155,13 +155,7 @@ QRect StatusItem::globalRect() const
 
 void StatusItem::setMenu(QMenu* menu)
 {
-    _menu = menu;
     _trayIcon->setContextMenu(menu);
-}
-
-bool StatusItem::isAvailable() const
-{
-    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void StatusItem::remove()
@@ -178,6 +172,23 @@ bool StatusItem::isRemoved() const
 double StatusItem::thickness()
 {
     return kThickness;
+}
+
+void StatusItem::_scheduleTrayIconUpdate()
+{
+    // Callers change several parts at once (a count's text and the length
+    // it needs): the tray gets one icon of the finished state.
+    if (_trayIconUpdatePending) {
+        return;
+    }
+    _trayIconUpdatePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _trayIconUpdatePending = false;
+            updateTrayIcon();
+        },
+        Qt::QueuedConnection);
 }
 
 void StatusItem::updateTrayIcon()

@@ -3,7 +3,6 @@
 #include <QFont>
 #include <QImage>
 #include <QObject>
-#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -35,7 +34,8 @@ public:
     void setHighlighted(bool highlighted);
 
     // The picture drawn in the item, centred (shifted left while a text
-    // shows).
+    // shows). The tray takes the changes of the setters at the next turn of
+    // the event loop, all at once.
     QImage image() const;
     void setImage(const QImage& image);
 
@@ -54,9 +54,6 @@ public:
     // The context menu; the caller keeps ownership.
     void setMenu(QMenu* menu);
 
-    // Whether the desktop has a system tray to show the item in.
-    bool isAvailable() const;
-
     // Takes the item out of the tray for good; the model stays readable.
     void remove();
     bool isRemoved() const;
@@ -69,6 +66,7 @@ signals:
     void activated();
 
 private:
+    void _scheduleTrayIconUpdate();
     void updateTrayIcon();
 
     double _length;
@@ -76,7 +74,7 @@ private:
     bool _highlighted = false;
     QImage _image;
     bool _removed = false;
-    QPointer<QMenu> _menu;
+    bool _trayIconUpdatePending = false;
     QSystemTrayIcon* _trayIcon; // a child
 };
 

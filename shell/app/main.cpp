@@ -18,7 +18,7 @@
 #include "cards/KTCardViewController.h"
 #include "cards/KTStackViewCard.h"
 #include "cards/KTZeroStateView.h"
-#include "service/KTUserDefaults.h"
+#include "model/KTDatabase.h"
 #include "shell/KTWindow.h"
 
 #include "platform/application/ApplicationInstance.h"
@@ -95,7 +95,7 @@ void installNotificationCenter()
          kDesktopEntryName});
     platform::notifications::UserNotificationCenter::setDefaultUserNotificationCenter(
         std::make_shared<platform::notifications::UserNotificationCenter>(
-            std::move(backend), platform::AppGroupContainer::directoryForGroup(KTUserDefaults::appGroupIdentifier())));
+            std::move(backend), platform::AppGroupContainer::directoryForGroup(KTDatabase::appGroupIdentifier())));
 }
 
 void ensureDesktopEntry()

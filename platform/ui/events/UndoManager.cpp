@@ -1,5 +1,6 @@
 #include "platform/ui/events/UndoManager.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -26,13 +27,9 @@ void UndoManager::registerUndo(QObject* target, std::function<void()> action)
         return;
     }
     const bool couldUndo = canUndo();
-    // One connection per target is enough; a second one would only find nothing left to drop.
-    const bool known = std::any_of(_entries.begin(), _entries.end(),
-                                   [target](const Entry& entry) { return entry.targetAddress == target; });
-    if (!known) {
+    const QMetaObject::Connection watch =
         connect(target, &QObject::destroyed, this, [this, target] { _dropEntriesOf(target); });
-    }
-    _entries.push_back({target, target, std::move(action)});
+    _entries.push_back({target, watch, std::move(action)});
     if (!couldUndo) {
         emit canUndoChanged(true);
     }
@@ -40,37 +37,33 @@ void UndoManager::registerUndo(QObject* target, std::function<void()> action)
 
 bool UndoManager::canUndo() const
 {
-    return std::any_of(_entries.begin(), _entries.end(), [](const Entry& entry) { return !entry.target.isNull(); });
+    return !_entries.empty();
 }
 
 void UndoManager::undo()
 {
-    while (!_entries.empty()) {
-        Entry entry = std::move(_entries.back());
-        _entries.pop_back();
-        if (entry.target.isNull()) {
-            continue;
-        }
-        if (!canUndo()) {
-            emit canUndoChanged(false);
-        }
-        // The action may close the window, and this manager with it.
-        const QPointer<UndoManager> self(this);
-        _undoing = true;
-        entry.action();
-        if (self) {
-            _undoing = false;
-        }
+    if (_entries.empty()) {
         return;
+    }
+    Entry entry = std::move(_entries.back());
+    _entries.pop_back();
+    disconnect(entry.watch);
+    if (_entries.empty()) {
+        emit canUndoChanged(false);
+    }
+    // The action may close the window, and this manager with it.
+    const QPointer<UndoManager> self(this);
+    _undoing = true;
+    entry.action();
+    if (self) {
+        _undoing = false;
     }
 }
 
 void UndoManager::_dropEntriesOf(const QObject* target)
 {
-    const bool couldUndo = canUndo() || std::any_of(_entries.begin(), _entries.end(), [target](const Entry& entry) {
-                               return entry.targetAddress == target;
-                           });
-    std::erase_if(_entries, [target](const Entry& entry) { return entry.targetAddress == target; });
+    const bool couldUndo = canUndo();
+    std::erase_if(_entries, [target](const Entry& entry) { return entry.target == target; });
     if (couldUndo && !canUndo()) {
         emit canUndoChanged(false);
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <vector>
@@ -37,10 +36,11 @@ signals:
 private:
     explicit UndoManager(QWidget* window);
 
+    // A destroyed target's entries are dropped at once through `watch`, so
+    // every entry held has a living target.
     struct Entry {
-        QPointer<QObject> target;
-        // The target's address, to find its entries once it is being destroyed.
-        const QObject* targetAddress;
+        const QObject* target;
+        QMetaObject::Connection watch;
         std::function<void()> action;
     };
 

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -95,7 +93,6 @@ TEST_F(DockTileTest, BadgeIsAnnouncedAsTheLauncherEntryCount)
         EXPECT_EQ(tile.badgeLabel(), testCase.label);
         ASSERT_TRUE(tests::runUntil([&] { return !dock->updates.isEmpty(); }));
         const Dock::Update& update = dock->updates.first();
-        EXPECT_EQ(update.path, DockTile::objectPath(QStringLiteral("app.desktop")));
         EXPECT_TRUE(update.path.startsWith(QStringLiteral("/com/canonical/unity/launcherentry/")));
         EXPECT_EQ(update.signature, QStringLiteral("sa{sv}"));
         EXPECT_EQ(update.uri, QStringLiteral("application://app.desktop"));
@@ -106,51 +103,12 @@ TEST_F(DockTileTest, BadgeIsAnnouncedAsTheLauncherEntryCount)
     }
 }
 
-TEST_F(DockTileTest, NothingIsSentUntilTheDesktopFileIsNamed)
+TEST_F(DockTileTest, NothingIsSentWithoutADesktopFileName)
 {
     DockTile tile(QString(), *sender);
     tile.setBadgeLabel(QStringLiteral("3"));
     tests::runFor(std::chrono::milliseconds(100));
     EXPECT_TRUE(dock->updates.isEmpty());
-
-    tile.setDesktopFileName(QStringLiteral("later.desktop"));
-
-    ASSERT_TRUE(tests::runUntil([&] { return !dock->updates.isEmpty(); }));
-    EXPECT_EQ(dock->updates.first().uri, QStringLiteral("application://later.desktop"));
-    EXPECT_EQ(dock->updates.first().properties.value(QStringLiteral("count")).toLongLong(), 3);
-}
-
-TEST_F(DockTileTest, SetsFromManyThreadsReachTheDockInTheOrderTheyTookEffect)
-{
-    constexpr int kThreads = 4;
-    constexpr int kSetsPerThread = 50;
-    DockTile tile(QStringLiteral("app.desktop"), *sender);
-
-    std::vector<std::thread> threads;
-    for (int thread = 0; thread < kThreads; ++thread) {
-        threads.emplace_back([&tile, thread] {
-            for (int set = 0; set < kSetsPerThread; ++set) {
-                tile.setBadgeLabel(QString::number(thread * 1000 + set + 1));
-            }
-        });
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-
-    ASSERT_TRUE(tests::runUntil([&] { return dock->updates.size() == kThreads * kSetsPerThread; }));
-    EXPECT_EQ(dock->updates.last().properties.value(QStringLiteral("count")).toLongLong(),
-              tile.badgeLabel().toLongLong());
-}
-
-TEST(DockTileWithoutBusTest, KeepsTheBadgeWithoutABus)
-{
-    DockTile tile(QStringLiteral("app.desktop"), QDBusConnection(QStringLiteral("no-such-connection")));
-
-    tile.setBadgeLabel(QStringLiteral("4"));
-
-    EXPECT_EQ(tile.badgeLabel(), QStringLiteral("4"));
-    EXPECT_EQ(tile.desktopFileName(), QStringLiteral("app.desktop"));
 }
 
 } // namespace

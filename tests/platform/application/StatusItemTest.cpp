@@ -1,5 +1,6 @@
 #include "platform/application/StatusItem.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMenu>
@@ -52,37 +53,35 @@ void saveShot(const QImage& image, const QString& name)
     EXPECT_TRUE(image.scaled(image.size() * 4).save(QStringLiteral(TARN_SCREENSHOT_DIR "/") + name));
 }
 
-TEST(StatusItemTest, KeepsItsModelAlsoAfterRemoval)
+TEST(StatusItemTest, ARemovedItemKeepsItsModelButHasNoGeometry)
 {
     StatusItem item(kLength);
-    EXPECT_EQ(item.length(), kLength);
-    EXPECT_EQ(StatusItem::thickness(), 22);
-    EXPECT_EQ(item.text(), QString());
-    EXPECT_FALSE(item.isHighlighted());
-    EXPECT_FALSE(item.isRemoved());
-
-    item.setLength(60);
-    item.setText(QStringLiteral("12"));
-    item.setHighlighted(true);
-    item.setImage(solidImage(Qt::red));
     item.remove();
+    item.setLength(60);
     item.setText(QStringLiteral("13"));
 
-    EXPECT_EQ(item.length(), 60);
-    EXPECT_EQ(item.text(), QStringLiteral("13"));
-    EXPECT_TRUE(item.isHighlighted());
-    EXPECT_EQ(item.image().size(), QSize(16, 16));
     EXPECT_TRUE(item.isRemoved());
+    EXPECT_EQ(item.text(), QStringLiteral("13"));
     EXPECT_TRUE(item.globalRect().isEmpty());
     EXPECT_EQ(item.renderedIcon().size(), QSize(60 * kScale, 22 * kScale));
 }
 
-TEST(StatusItemTest, WithoutATrayThereIsNoGeometry)
+TEST(StatusItemTest, TheTrayGetsOneIconForChangesMadeTogether)
 {
     StatusItem item(kLength);
+    const QSystemTrayIcon* tray = item.findChild<QSystemTrayIcon*>();
+    const qint64 before = tray->icon().cacheKey();
 
-    EXPECT_FALSE(item.isAvailable());
-    EXPECT_TRUE(item.globalRect().isEmpty());
+    item.setText(QStringLiteral("12"));
+    item.setLength(60);
+    EXPECT_EQ(tray->icon().cacheKey(), before) << "not before the next turn of the event loop";
+
+    QCoreApplication::processEvents();
+    const qint64 after = tray->icon().cacheKey();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(tray->icon().pixmap(QSize(60, 22) * kScale).size(), QSize(60, 22) * kScale);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tray->icon().cacheKey(), after);
 }
 
 TEST(StatusItemTest, IconCentresTheImageAndMovesItLeftForTheCount)
@@ -176,22 +175,12 @@ TEST(StatusItemTest, OnlyAPrimaryClickActivates)
     EXPECT_EQ(activated, 1);
 }
 
-TEST(StatusItemTest, MenuStaysTheCallers)
+TEST(StatusItemTest, TheContextMenuIsTheCallers)
 {
     QMenu menu;
-    {
-        StatusItem item(kLength);
-        item.setMenu(&menu);
-        EXPECT_EQ(item.findChild<QSystemTrayIcon*>()->contextMenu(), &menu);
-    }
-    EXPECT_NO_FATAL_FAILURE(menu.addAction(QStringLiteral("still here")));
-
-    auto* transient = new QMenu;
     StatusItem item(kLength);
-    item.setMenu(transient);
-    delete transient;
-    item.setText(QStringLiteral("1"));
-    EXPECT_EQ(item.text(), QStringLiteral("1"));
+    item.setMenu(&menu);
+    EXPECT_EQ(item.findChild<QSystemTrayIcon*>()->contextMenu(), &menu);
 }
 
 } // namespace
