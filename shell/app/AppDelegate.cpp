@@ -1,12 +1,6 @@
 #include "shell/app/AppDelegate.h"
 
 #include "cards/KTCardViewController.h"
-#include "shell/KTItemCountTextField.h"
-#include "cards/KTSnoozeMenu.h"
-#include "cards/KTStackView.h"
-#include "cards/KTZeroStateView.h"
-#include "shell/KTImageView.h"
-#include "shell/KTTextField.h"
 #include "shell/KTWindow.h"
 #include "shell/app/KTMenuBarWindowController.h"
 #include "shell/app/KTMenuViewController.h"
@@ -16,7 +10,6 @@
 #include "shell/app/KTTabViewWindowController.h"
 
 #include "model/KTDispatch.h"
-#include "service/KTCloudKitManaging.h"
 #include "service/KTReminderHelper.h"
 #include "service/KTReminderManager.h"
 #include "service/KTSettingsObject.h"
@@ -46,7 +39,6 @@ namespace {
 constexpr double kStatusItemLength = 42;
 constexpr std::chrono::milliseconds kSetFrontAfterModeSwitchDelay(100);
 
-const QString kURLScheme = QStringLiteral("tarn");
 const QString kURLImportFailure =
     QStringLiteral("Tarn was unable to create a reminder using the URL scheme tarn.create");
 
@@ -344,7 +336,7 @@ std::optional<QString> AppDelegate::schemeURLArgument(const QStringList& argumen
 {
     // Only the scheme is looked at: a title with spaces makes no valid URL
     // host, and the import judges the rest.
-    const QString prefix = kURLScheme + u':';
+    const QString prefix = KTURLScheme + u':';
     for (const QString& argument : arguments) {
         if (argument.startsWith(prefix, Qt::CaseInsensitive)) {
             return argument;
@@ -461,22 +453,21 @@ void AppDelegate::didActivateNotification(UserNotificationCenter& center, const 
 
 void AppDelegate::_updateCardController()
 {
-    if (_tabWindow) {
-        if (KTTabViewController* tabs = _tabWindow->tabViewController()) {
-            tabs->fetchData();
-        }
-    } else if ((_userSettings->showInMenubar() || _menuBarController) && _menuBarWindow) {
-        if (KTTabViewController* tabs = _menuBarWindow->tabController()) {
-            tabs->fetchData();
-        }
+    if (KTTabViewController* tabs = _activeTabController()) {
+        tabs->fetchData();
     }
+}
+
+KTTabViewController* AppDelegate::_activeTabController() const
+{
+    return _tabWindow       ? _tabWindow->tabViewController()
+           : _menuBarWindow ? _menuBarWindow->tabController()
+                            : nullptr;
 }
 
 KTCardViewController* AppDelegate::activeCardController() const
 {
-    KTTabViewController* tabs = _tabWindow       ? _tabWindow->tabViewController()
-                                : _menuBarWindow ? _menuBarWindow->tabController()
-                                                 : nullptr;
+    KTTabViewController* tabs = _activeTabController();
     return tabs != nullptr ? tabs->cardController() : nullptr;
 }
 

@@ -21,6 +21,7 @@ class KTMenuViewController;
 class KTReminderManager;
 class KTSettingsObject;
 class KTStatusItemView;
+class KTTabViewController;
 class KTTabViewWindowController;
 class KTUserDefaults;
 class QMenu;
@@ -37,6 +38,9 @@ class UserNotificationCenter;
 
 // Posted by the preferences, with no object, after they stored a new
 // show-in-menu-bar value.
+// The scheme of the URLs that other programs create reminders with.
+inline const QString KTURLScheme = QStringLiteral("tarn");
+
 inline const QString KTAppModeDidChangeNotification = QStringLiteral("com.velmora.KTAppModeDidChangeNotification");
 
 // The running application's top-level objects and its outside inputs. It
@@ -146,6 +150,8 @@ private:
     void _watchApplicationState();
     void _setUpUserNotificationCenterDelegate();
     void _updateCardController();
+    // The tab container of the current mode, or null.
+    KTTabViewController* _activeTabController() const;
     void _showPopover();
     void _hidePopover();
     void _appModeDidChange();

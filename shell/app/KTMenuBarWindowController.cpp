@@ -23,7 +23,6 @@ namespace {
 constexpr int kGapBelowStatusItem = 5;
 constexpr int kRightScreenMargin = 10;
 constexpr int kFallbackStatusWidth = 42;
-constexpr double kArrowHeight = 10;
 constexpr double kContentCornerRadius = 5;
 constexpr double kFadeInDuration = 0.15;
 constexpr double kFadeOutDuration = 0.1;
@@ -136,16 +135,17 @@ QRect KTMenuBarWindowController::_statusRectForWindow()
 
 QRect KTMenuBarWindowController::panelFrameForStatusRect(const QRect& statusRect, const QRect& screen)
 {
-    int x = static_cast<int>(std::round(statusRect.x() + statusRect.width() / 2.0 - kPanelWidth / 2.0));
+    int x = static_cast<int>(std::round(statusRect.x() + statusRect.width() / 2.0 - KTPanel::kWidth / 2.0));
     int y = statusRect.y() + statusRect.height() + kGapBelowStatusItem;
     const int rightLimit = screen.x() + screen.width() - kRightScreenMargin;
-    if (x + kPanelWidth > rightLimit) {
-        x -= x + kPanelWidth - rightLimit;
+    if (x + KTPanel::kWidth > rightLimit) {
+        x -= x + KTPanel::kWidth - rightLimit;
     }
-    if (y + kPanelHeight > screen.y() + screen.height()) {
-        y = std::max(screen.y(), statusRect.y() - kGapBelowStatusItem - kPanelHeight);
+    x = std::max(x, screen.x());
+    if (y + KTPanel::kHeight > screen.y() + screen.height()) {
+        y = std::max(screen.y(), statusRect.y() - kGapBelowStatusItem - KTPanel::kHeight);
     }
-    return QRect(x, y, kPanelWidth, kPanelHeight);
+    return QRect(x, y, KTPanel::kWidth, KTPanel::kHeight);
 }
 
 int KTMenuBarWindowController::arrowXForStatusRect(const QRect& statusRect, int panelX)
@@ -157,7 +157,6 @@ void KTMenuBarWindowController::_customizePanel()
 {
     connect(_panel.get(), &KTPanel::didResignKey, this, &KTMenuBarWindowController::_windowDidResignKey);
     connect(_panel.get(), &KTPanel::willClose, this, [this] { onSetShown(false); });
-    connect(_panel.get(), &KTPanel::didResize, this, &KTMenuBarWindowController::_updateArrow);
 }
 
 void KTMenuBarWindowController::_createCardController()
@@ -169,7 +168,7 @@ void KTMenuBarWindowController::_createCardController()
     content.addSubview(node);
     node.setMasksToBounds(true);
     node.setCornerRadius(kContentCornerRadius);
-    node.pinEdges(content, QMarginsF(0, kArrowHeight, 0, 0));
+    node.pinEdges(content, QMarginsF(0, KTPopoverRootView::kArrowHeight, 0, 0));
     _tabController->setDelegate(this);
 }
 
@@ -190,7 +189,7 @@ void KTMenuBarWindowController::_showPanel()
     panel.setGeometry(frame);
     // The status item's length follows its count, so the arrow is placed on
     // every show, not only when the panel's size changes.
-    _updateArrow();
+    _updateArrow(statusRect);
     panel.show();
     panel.raise();
     panel.activateWindow();
@@ -213,10 +212,9 @@ void KTMenuBarWindowController::_hidePanel()
     });
 }
 
-void KTMenuBarWindowController::_updateArrow()
+void KTMenuBarWindowController::_updateArrow(const QRect& statusRect)
 {
     if (_panel) {
-        const QRect statusRect = _statusRectForWindow();
         KTPopoverRootView* background = _panel->contentView();
         background->setArrowX(arrowXForStatusRect(statusRect, _panel->x()));
         // Above the item the arrow would point away from it.

@@ -22,9 +22,6 @@ class KTMenuBarWindowController : public QObject, public KTTabViewControllerDele
     Q_OBJECT
 
 public:
-    static constexpr int kPanelWidth = 400;
-    static constexpr int kPanelHeight = 500;
-
     KTMenuBarWindowController();
     ~KTMenuBarWindowController() override;
 
@@ -45,7 +42,6 @@ public:
     // switch to dock mode, after stopping its card screen's timer).
     void clearTabController();
 
-    bool shown() const { return _shown; }
     bool isShown() const { return _shown; }
     // Shows (fading in over 0.15 s) or hides (fading out over 0.1 s, gone
     // 0.2 s later) the panel and highlights the status item to match; nothing
@@ -57,12 +53,9 @@ public:
     // Escape on the tab container with nothing of its own to close.
     void shouldCloseWindowWithCardController(KTTabViewController& controller) override;
 
-    // The status item's rectangle on screen; where the tray gives none, a
-    // status-bar-high rectangle 42 wide centred over the mouse pointer.
-    QRect _statusRectForWindow();
     // The panel's frame under the status rectangle on the screen: centred
     // below it with a 5-point gap, kept 10 points inside the screen's right
-    // edge. Where it would run past the screen's bottom (a tray at the
+    // edge and inside its left edge. Where it would run past the screen's bottom (a tray at the
     // bottom of the screen) it opens above the rectangle instead, as far
     // inside the screen as it fits.
     static QRect panelFrameForStatusRect(const QRect& statusRect, const QRect& screen);
@@ -75,7 +68,10 @@ private:
     void _fetchData();
     void _showPanel();
     void _hidePanel();
-    void _updateArrow();
+    // The status item's rectangle on screen; where the tray gives none, a
+    // status-bar-high rectangle 42 wide centred over the mouse pointer.
+    QRect _statusRectForWindow();
+    void _updateArrow(const QRect& statusRect);
     void _windowDidResignKey();
 
     std::unique_ptr<KTPanel> _panel;

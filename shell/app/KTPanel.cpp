@@ -4,12 +4,9 @@
 
 #include <QCloseEvent>
 #include <QEvent>
-#include <QResizeEvent>
 
 namespace {
 
-constexpr int kWidth = 400;
-constexpr int kHeight = 500;
 constexpr double kCornerRadius = 5;
 
 } // namespace
@@ -43,12 +40,4 @@ void KTPanel::closeEvent(QCloseEvent* event)
     emit willClose();
     event->ignore();
     hide();
-}
-
-void KTPanel::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (event->size() != event->oldSize()) {
-        emit didResize();
-    }
 }

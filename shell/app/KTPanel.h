@@ -15,11 +15,12 @@ class KTPanel : public QWidget, public platform::ui::View {
     Q_OBJECT
 
 public:
+    // The panel's size, in points.
+    static constexpr int kWidth = 400;
+    static constexpr int kHeight = 500;
+
     explicit KTPanel(QWidget* parent = nullptr);
     ~KTPanel() override;
-
-    // Always true: the panel takes keyboard input.
-    bool canBecomeKeyWindow() const { return true; }
 
     KTPopoverRootView* contentView() const { return _contentView; }
 
@@ -28,13 +29,10 @@ signals:
     void didResignKey();
     // The panel is about to close (it is hidden instead).
     void willClose();
-    // The panel's size changed.
-    void didResize();
 
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QPointer<KTPopoverRootView> _contentView;

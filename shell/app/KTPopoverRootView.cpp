@@ -1,24 +1,17 @@
 #include "shell/app/KTPopoverRootView.h"
 
-#include "shell/KTColor.h"
-
 #include <QLinearGradient>
 #include <QPainter>
 
 namespace {
 
-constexpr double kArrowHeight = 10;
 constexpr double kArrowHalfWidth = 10;
 constexpr double kCornerRadius = 8;
-
-const QString kTopColor = QStringLiteral("#7f73a1");
-const QString kBottomColor = QStringLiteral("#655b7e");
 
 } // namespace
 
 KTPopoverRootView::KTPopoverRootView(QWidget* parent)
-    : QWidget(parent)
-    , View(this)
+    : KTGradientView(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -68,8 +61,8 @@ QPainterPath KTPopoverRootView::backgroundPath() const
 void KTPopoverRootView::paintEvent(QPaintEvent*)
 {
     QLinearGradient gradient(0, 0, 0, height());
-    gradient.setColorAt(0, KTColor::colorFromHexString(kTopColor));
-    gradient.setColorAt(1, KTColor::colorFromHexString(kBottomColor));
+    gradient.setColorAt(0, onGetTopColor());
+    gradient.setColorAt(1, onGetBottomColor());
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(backgroundPath(), gradient);

@@ -1,16 +1,20 @@
 #pragma once
 
-#include "platform/ui/view/View.h"
+#include "shell/KTGradientView.h"
 
 #include <QPainterPath>
 #include <QWidget>
 
-// The background of the menu-bar panel: a purple rounded rectangle below a
-// 10-point arrow whose tip points up at the status item. Main thread only.
-class KTPopoverRootView : public QWidget, public platform::ui::View {
+// The background of the menu-bar panel: the screens' purple gradient in a
+// rounded rectangle below a 10-point arrow whose tip points up at the status
+// item. Main thread only.
+class KTPopoverRootView : public KTGradientView {
     Q_OBJECT
 
 public:
+    // The arrow's height above the body, in points.
+    static constexpr double kArrowHeight = 10;
+
     explicit KTPopoverRootView(QWidget* parent = nullptr);
 
     // The arrow tip's x in the view's coordinates; setting it repaints.

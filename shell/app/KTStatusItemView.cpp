@@ -1,8 +1,8 @@
 #include "shell/app/KTStatusItemView.h"
 
 #include "platform/application/StatusItem.h"
+#include "shell/KTHelpers.h"
 
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -35,11 +35,6 @@ KTStatusItemView::KTStatusItemView(platform::StatusItem* statusItem, QObject* pa
 }
 
 KTStatusItemView::~KTStatusItemView() = default;
-
-platform::StatusItem* KTStatusItemView::statusItem() const
-{
-    return _statusItem;
-}
 
 void KTStatusItemView::onSetHighlighted(bool highlighted)
 {
@@ -88,13 +83,9 @@ bool KTStatusItemView::isMenuBarDark()
 
 double KTStatusItemView::textWidth(const QString& text)
 {
-    if (text.isEmpty()) {
-        return 0;
-    }
-    const double unbounded = std::numeric_limits<int>::max();
-    const QRectF bounds = QFontMetricsF(platform::StatusItem::textFont())
-                              .boundingRect(QRectF(0, 0, unbounded, unbounded), Qt::AlignLeft | Qt::AlignTop, text);
-    return std::ceil(bounds.width());
+    return std::ceil(KTHelpers::_rectForText(text, platform::StatusItem::textFont(),
+                                             std::numeric_limits<double>::infinity(), std::nullopt)
+                         .width());
 }
 
 void KTStatusItemView::_updateImage()

@@ -28,9 +28,6 @@ public:
     explicit KTStatusItemView(platform::StatusItem* statusItem, QObject* parent = nullptr);
     ~KTStatusItemView() override;
 
-    // Null once the item is gone.
-    platform::StatusItem* statusItem() const;
-
     // The icon: "menuBarIcon", or "menuBarIcon_white" on a dark menu bar or
     // while highlighted.
     const platform::ui::Image& image() const { return _image; }

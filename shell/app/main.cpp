@@ -40,7 +40,7 @@ namespace {
 const QString kApplicationName = QStringLiteral("Tarn");
 const QString kInstanceName = QStringLiteral("com.velmora.Quenlow");
 const QString kDesktopEntryName = QStringLiteral("com.velmora.Quenlow");
-const QString kURLScheme = QStringLiteral("tarn");
+const QString kDesktopFileName = kDesktopEntryName + QStringLiteral(".desktop");
 const QString kIconResource = QStringLiteral("AppIcon");
 const QString kIconExtension = QStringLiteral("svg");
 const char* const kFirstCardHookVariable = "TARN_TEST_QUIT_AFTER_FIRST_CARD";
@@ -88,24 +88,27 @@ private:
     bool _reported = false;
 };
 
-void installNotificationCenter()
+QString iconPath()
 {
-    auto backend = platform::notifications::DBusBackend::forSessionBus(
-        {kApplicationName, platform::Bundle::main().pathForResource(kIconResource, kIconExtension).value_or(QString()),
-         kDesktopEntryName});
+    return platform::Bundle::main().pathForResource(kIconResource, kIconExtension).value_or(QString());
+}
+
+void installNotificationCenter(const QString& icon)
+{
+    auto backend = platform::notifications::DBusBackend::forSessionBus({kApplicationName, icon, kDesktopEntryName});
     platform::notifications::UserNotificationCenter::setDefaultUserNotificationCenter(
         std::make_shared<platform::notifications::UserNotificationCenter>(
             std::move(backend), platform::AppGroupContainer::directoryForGroup(KTDatabase::appGroupIdentifier())));
 }
 
-void ensureDesktopEntry()
+void ensureDesktopEntry(const QString& icon)
 {
     platform::DesktopEntry entry;
-    entry.fileName = kDesktopEntryName + QStringLiteral(".desktop");
+    entry.fileName = kDesktopFileName;
     entry.name = kApplicationName;
     entry.executable = QCoreApplication::applicationFilePath();
-    entry.icon = platform::Bundle::main().pathForResource(kIconResource, kIconExtension).value_or(QString());
-    entry.urlScheme = kURLScheme;
+    entry.icon = icon;
+    entry.urlScheme = KTURLScheme;
     QString error;
     if (!platform::ApplicationInstance::ensureDesktopEntry(entry, &error)) {
         platform::Log::write(QStringLiteral("The desktop entry could not be written: %@"), error);
@@ -128,12 +131,13 @@ int main(int argc, char** argv)
     if (!instance.claim(arguments)) {
         return 0;
     }
-    ensureDesktopEntry();
-    installNotificationCenter();
+    const QString icon = iconPath();
+    ensureDesktopEntry(icon);
+    installNotificationCenter(icon);
 
     int result = 0;
     {
-        AppDelegate delegate(kDesktopEntryName + QStringLiteral(".desktop"));
+        AppDelegate delegate(kDesktopFileName);
         QObject::connect(&instance, &platform::ApplicationInstance::activated, &delegate,
                          &AppDelegate::handOverArguments);
 

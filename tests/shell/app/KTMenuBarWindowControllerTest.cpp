@@ -69,6 +69,8 @@ TEST(KTMenuBarWindowControllerPlacement, CentresUnderTheItemAndStaysOnTheScreen)
              PlacementCase{"at the margin", QRect(1209, 0, 42, 22), 1030, 27, 200},
              // An odd width rounds the centre.
              PlacementCase{"odd width", QRect(501, 4, 43, 20), 323, 29, 200},
+             // An item near the left edge: the panel starts at the edge.
+             PlacementCase{"left edge", QRect(20, 0, 42, 22), 0, 27, 41},
              // A tray at the bottom: the panel opens above the item.
              PlacementCase{"bottom tray", QRect(421, 878, 42, 22), 242, 373, 200},
              // No room above either: as high as the screen allows.
