@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <utility>
 #include <memory>
 
 namespace {
@@ -85,29 +86,33 @@ std::optional<QString> alternation(const QString& list)
     return entries.join(u'|');
 }
 
-// Compiled once per pattern text; main thread only, like the views.
-const icu::RegexPattern* compiledPattern(const QString& pattern)
+// The list's entries in the frame, compiled once per frame and list; null
+// when no entry is left. Main thread only, like the views.
+const icu::RegexPattern* compiledPattern(const QString& frame, const QString& list)
 {
-    static std::map<QString, std::unique_ptr<icu::RegexPattern>> patterns;
-    const auto found = patterns.find(pattern);
+    static std::map<std::pair<QString, QString>, std::unique_ptr<icu::RegexPattern>> patterns;
+    const auto key = std::make_pair(frame, list);
+    const auto found = patterns.find(key);
     if (found != patterns.end()) {
         return found->second.get();
     }
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexPattern> expression(icu::RegexPattern::compile(
-        platform::icu_conversions::toUnicodeString(pattern), UREGEX_CASE_INSENSITIVE, status));
-    if (U_FAILURE(status)) {
-        expression.reset();
+    std::unique_ptr<icu::RegexPattern> expression;
+    if (const std::optional<QString> entries = alternation(list)) {
+        UErrorCode status = U_ZERO_ERROR;
+        expression.reset(icu::RegexPattern::compile(platform::icu_conversions::toUnicodeString(frame.arg(*entries)),
+                                                    UREGEX_CASE_INSENSITIVE, status));
+        if (U_FAILURE(status)) {
+            expression.reset();
+        }
     }
-    return patterns.emplace(pattern, std::move(expression)).first->second.get();
+    return patterns.emplace(key, std::move(expression)).first->second.get();
 }
 
 // The number of matches of the list's entries in the text, in the frame of
 // the pattern (whole words or anywhere).
 int countMatches(const QString& frame, const QString& list, const QString& text)
 {
-    const std::optional<QString> entries = alternation(list);
-    const icu::RegexPattern* expression = entries ? compiledPattern(frame.arg(*entries)) : nullptr;
+    const icu::RegexPattern* expression = compiledPattern(frame, list);
     if (!expression) {
         return 0;
     }

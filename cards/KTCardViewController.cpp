@@ -20,6 +20,7 @@
 #include "service/KTReminderManager.h"
 #include "service/KTSettingsObject.h"
 #include "shell/KTButton.h"
+#include "shell/KTColor.h"
 #include "shell/KTFont.h"
 #include "shell/KTGradientView.h"
 #include "shell/KTHelpers.h"
@@ -105,13 +106,6 @@ WindowPlacement placementForWindow(const QSizeF& window, KTWindowLayoutMode mode
         placement.emptyX = kEmptyStackShift - std::ceil(float((gap + placement.panelWidth) / 2));
     }
     return placement;
-}
-
-void setTextColor(QWidget& widget, const QColor& color)
-{
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget.setPalette(palette);
 }
 
 } // namespace
@@ -633,13 +627,13 @@ void KTCardViewController::prepareViews()
 
     _itemCount = new KTItemCountTextField;
     _itemCount->setAlignment(Qt::AlignCenter);
-    setTextColor(*_itemCount, Qt::white);
+    KTColor::setTextColor(*_itemCount, Qt::white);
     _itemCount->setFont(KTFont::appFontOfSize(kToolbarFontSize, KTFontWeightDemiBold));
     _itemCount->setAlpha(0);
     toolbar.addSubview(*_itemCount);
 
     _syncingLabel = new KTTextField;
-    setTextColor(*_syncingLabel, Qt::white);
+    KTColor::setTextColor(*_syncingLabel, Qt::white);
     _syncingLabel->setFont(KTFont::appFontOfSize(kToolbarFontSize, KTFontWeightRegular));
     _syncingLabel->setText(platform::Localized(QStringLiteral("Default_Sync_Text")));
     _syncingLabel->setAlpha(0);

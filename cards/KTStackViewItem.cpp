@@ -210,13 +210,6 @@ protected:
 };
 
 // The same colour in every state: a card behind the top one is disabled, yet looks like it.
-void setTextColor(QWidget& widget, QPalette::ColorRole role, const QColor& color)
-{
-    QPalette palette = widget.palette();
-    palette.setColor(role, color);
-    widget.setPalette(palette);
-}
-
 // A text view the user can read but never change.
 void makeReadOnlyText(QTextEdit& text, const QColor& color, const QColor& background)
 {
@@ -233,7 +226,7 @@ void makeReadOnlyText(QTextEdit& text, const QColor& color, const QColor& backgr
     text.setContextMenuPolicy(Qt::NoContextMenu);
     text.document()->setDocumentMargin(0);
     text.document()->setUseDesignMetrics(true);
-    setTextColor(text, QPalette::Text, color);
+    KTColor::setTextColor(text, color, QPalette::Text);
     QPalette palette = text.palette();
     palette.setColor(QPalette::Base, background);
     text.setPalette(palette);
@@ -410,7 +403,7 @@ void KTStackViewItem::_addViews()
 
     _dateLabel = new KTTextField;
     _dateLabel->setBackgroundColor(Qt::white);
-    setTextColor(*_dateLabel, QPalette::WindowText, KTColor::colorFromHexString(kDateColor));
+    KTColor::setTextColor(*_dateLabel, KTColor::colorFromHexString(kDateColor), QPalette::WindowText);
     _cardView->addSubview(*_dateLabel);
 
     _reminderTitle = new QTextEdit;

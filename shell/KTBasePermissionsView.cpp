@@ -71,18 +71,11 @@ KTPreferredFontSize preferredFontSize()
     return KTHelpers::preferredFontSizeForWindowSize(KTHelpers::windowSize());
 }
 
-void setTextColor(QWidget& widget, QPalette::ColorRole role, const QString& color)
-{
-    QPalette palette = widget.palette();
-    palette.setColor(role, KTColor::colorFromHexString(color));
-    widget.setPalette(palette);
-}
-
 // A centred, read-only text view on white.
 void styleTextView(KTTextView& view, const QString& color, const QString& text)
 {
     view.setReadOnly(true);
-    setTextColor(view, QPalette::Text, color);
+    KTColor::setTextColor(view, KTColor::colorFromHexString(color), QPalette::Text);
     view.setBackgroundColor(Qt::white);
     QTextOption option = view.document()->defaultTextOption();
     option.setAlignment(Qt::AlignHCenter);
@@ -228,7 +221,7 @@ void KTBasePermissionsView::_addViews()
 
     _viewLabel = new KTTextField;
     _viewLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    setTextColor(*_viewLabel, QPalette::WindowText, kAccentColor);
+    KTColor::setTextColor(*_viewLabel, KTColor::colorFromHexString(kAccentColor), QPalette::WindowText);
     _viewLabel->setAutoFillBackground(true);
     QPalette labelPalette = _viewLabel->palette();
     labelPalette.setColor(QPalette::Window, Qt::white);

@@ -29,13 +29,6 @@ const QString kSubtitleColor = QStringLiteral("#919191");
 const QString kRestingSubtitleColor = QStringLiteral("#686868");
 const QString kRuleColor = QStringLiteral("#f1f1f1");
 
-void setTextColor(QWidget& widget, const QColor& color)
-{
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget.setPalette(palette);
-}
-
 } // namespace
 
 KTBaseThumbnailTableViewCell::KTBaseThumbnailTableViewCell()
@@ -78,12 +71,12 @@ void KTBaseThumbnailTableViewCell::updateViewForMouseState()
     // White text on the subtitle's white background would vanish, so the
     // highlighted row shows the subtitle on its own purple.
     if (_mouseEntered) {
-        setTextColor(*_cellTitle, Qt::white);
-        setTextColor(*_cellSubtitle, Qt::white);
+        KTColor::setTextColor(*_cellTitle, Qt::white);
+        KTColor::setTextColor(*_cellSubtitle, Qt::white);
         _cellSubtitle->setBackgroundColor(QColor());
     } else {
-        setTextColor(*_cellTitle, KTColor::colorFromHexString(kTitleColor));
-        setTextColor(*_cellSubtitle, KTColor::colorFromHexString(kRestingSubtitleColor));
+        KTColor::setTextColor(*_cellTitle, KTColor::colorFromHexString(kTitleColor));
+        KTColor::setTextColor(*_cellSubtitle, KTColor::colorFromHexString(kRestingSubtitleColor));
         _cellSubtitle->setBackgroundColor(Qt::white);
     }
 }
@@ -96,12 +89,12 @@ void KTBaseThumbnailTableViewCell::addViews()
 
     _cellTitle = new KTTextField;
     _cellTitle->setFont(KTFont::appFontOfSize(kTitleFontSize));
-    setTextColor(*_cellTitle, KTColor::colorFromHexString(kTitleColor));
+    KTColor::setTextColor(*_cellTitle, KTColor::colorFromHexString(kTitleColor));
     addSubview(*_cellTitle);
 
     _cellSubtitle = new KTTextField;
     _cellSubtitle->setFont(KTFont::appFontOfSize(kSubtitleFontSize));
-    setTextColor(*_cellSubtitle, KTColor::colorFromHexString(kSubtitleColor));
+    KTColor::setTextColor(*_cellSubtitle, KTColor::colorFromHexString(kSubtitleColor));
     _cellSubtitle->setBackgroundColor(Qt::white);
     _cellSubtitle->setHidden(true);
     addSubview(*_cellSubtitle);

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "platform/core/CallbackList.h"
+#include "shell/KTButton.h"
+#include "shell/KTGradientView.h"
+#include "shell/KTView.h"
 
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <QSizeF>
 
 class KTBaseViewControllerDelegate;
-class KTButton;
-class KTGradientView;
-class KTView;
-class QLabel;
 class QWidget;
 
 namespace platform {

@@ -1,5 +1,7 @@
 #include "shell/KTColor.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -70,4 +72,11 @@ QColor KTColor::saturateColorWithIncrement(const QColor& color, double increment
     const float saturation = hsv.hsvSaturationF();
     const auto saturated = static_cast<float>(std::clamp(saturation + (1.0 - saturation) * increment, 0.0, 1.0));
     return QColor::fromHsvF(hsv.hsvHueF(), saturated, hsv.valueF(), hsv.alphaF());
+}
+
+void KTColor::setTextColor(QWidget& widget, const QColor& color, QPalette::ColorRole role)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(role, color);
+    widget.setPalette(palette);
 }

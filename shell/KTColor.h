@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 #include <QString>
 
 #include <optional>
+
+class QWidget;
 
 // The interface's colours, written as hexadecimal strings like "#7f73a1".
 class KTColor {
@@ -21,4 +24,8 @@ public:
     static QColor slightlyDarkerColorWithIncrement(const QColor& color, double increment);
     // The saturation s becomes s + (1 - s) * increment; hue, brightness and alpha kept.
     static QColor saturateColorWithIncrement(const QColor& color, double increment);
+
+    // Gives the widget's palette the colour in the role (the text of labels,
+    // or QPalette::Text for text views and fields).
+    static void setTextColor(QWidget& widget, const QColor& color, QPalette::ColorRole role = QPalette::WindowText);
 };

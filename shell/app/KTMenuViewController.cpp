@@ -187,6 +187,11 @@ bool KTMenuViewController::isScreenAvailable(Screen screen) const
 void KTMenuViewController::_updateUndoItem()
 {
     QWidget* window = QApplication::activeWindow();
+    // Focus moves within one window far more often than between windows.
+    if (window != nullptr && window == _undoWindow) {
+        return;
+    }
+    _undoWindow = window;
     disconnect(_undoConnection);
     if (!window) {
         _undoItem->setEnabled(false);

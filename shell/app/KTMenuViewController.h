@@ -4,6 +4,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -140,5 +141,7 @@ private:
     bool _listAvailable = false;
 
     QMetaObject::Connection _undoConnection;
+    // The window whose undo manager the Undo item follows.
+    QPointer<QWidget> _undoWindow;
     std::vector<platform::Registration> _observers;
 };

@@ -1,13 +1,5 @@
 #include "shell/app/KTTabViewController.h"
 
-// The card screen's view accessors need its views complete.
-#include "cards/KTSnoozeMenu.h"
-#include "cards/KTStackView.h"
-#include "cards/KTZeroStateView.h"
-#include "shell/KTImageView.h"
-#include "shell/KTItemCountTextField.h"
-#include "shell/KTTextField.h"
-
 #include "cards/KTCardViewController.h"
 #include "model/KTDispatch.h"
 #include "platform/core/NotificationCenter.h"
@@ -214,9 +206,10 @@ void KTTabViewController::_prepareViews()
         button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
         button->setFocusPolicy(Qt::TabFocus);
         button->setIconSize(QSize(kButtonSide, kButtonSide));
+        const QPixmap picture = pixmapNamed(image);
         QIcon icon;
-        icon.addPixmap(pixmapNamed(image), QIcon::Normal, QIcon::Off);
-        icon.addPixmap(dimmed(pixmapNamed(image)), QIcon::Disabled, QIcon::Off);
+        icon.addPixmap(picture, QIcon::Normal, QIcon::Off);
+        icon.addPixmap(dimmed(picture), QIcon::Disabled, QIcon::Off);
         if (!alternateImage.isEmpty()) {
             icon.addPixmap(pixmapNamed(alternateImage), QIcon::Normal, QIcon::On);
         }
@@ -227,19 +220,15 @@ void KTTabViewController::_prepareViews()
         return button;
     };
 
-    _addButton = makeButton(QStringLiteral("addIcon"), QStringLiteral("addIconSelected"),
-                            QStringLiteral("Add_Button_Tooltip"), QStringLiteral("Add_Button_Accessibility_Label"));
-    // Momentary: the alternate image only while pressed.
-    connect(_addButton, &QPushButton::pressed, _addButton, [button = _addButton] {
-        QIcon icon;
-        icon.addPixmap(pixmapNamed(QStringLiteral("addIconSelected")));
-        button->setIcon(icon);
-    });
-    connect(_addButton, &QPushButton::released, _addButton, [button = _addButton] {
-        QIcon icon;
-        icon.addPixmap(pixmapNamed(QStringLiteral("addIcon")));
-        button->setIcon(icon);
-    });
+    _addButton = makeButton(QStringLiteral("addIcon"), QString(), QStringLiteral("Add_Button_Tooltip"),
+                            QStringLiteral("Add_Button_Accessibility_Label"));
+    // Momentary: the alternate image only while pressed; the plain icon keeps its disabled picture.
+    const QIcon plainAddIcon = _addButton->icon();
+    const QIcon pressedAddIcon(pixmapNamed(QStringLiteral("addIconSelected")));
+    connect(_addButton, &QPushButton::pressed, _addButton,
+            [button = _addButton, pressedAddIcon] { button->setIcon(pressedAddIcon); });
+    connect(_addButton, &QPushButton::released, _addButton,
+            [button = _addButton, plainAddIcon] { button->setIcon(plainAddIcon); });
     // The editor it opens is not built yet.
     _addButton->setEnabled(false);
 

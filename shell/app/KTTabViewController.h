@@ -8,7 +8,6 @@
 #include "shell/KTGradientView.h"
 #include "shell/KTView.h"
 
-#include <QLabel> // completes the base controller's title accessor
 #include <QObject>
 #include <QPointer>
 #include <QString>

@@ -13,9 +13,13 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <chrono>
 #include <cmath>
 
 namespace {
+
+// The frame is saved once the window has stood still this long.
+constexpr std::chrono::milliseconds kFrameSaveDelay(300);
 
 constexpr QSize kTourFrameSize(430, 540);
 constexpr QSize kMaximumSize(980, 720);
@@ -36,28 +40,6 @@ int centredOffset(int screenLength, int length)
 
 } // namespace
 
-// Saves the window's frame whenever it moves or changes size while the
-// frame is kept; the full-screen frame is not the one to restore.
-class KTTabViewWindowController::FrameWatcher : public QObject {
-public:
-    explicit FrameWatcher(KTTabViewWindowController& controller)
-        : _controller(controller)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override
-    {
-        if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
-            _controller._saveFrame();
-        }
-        return false;
-    }
-
-private:
-    KTTabViewWindowController& _controller;
-};
-
 KTTabViewWindowController::KTTabViewWindowController(KTWindow* window)
     : _window(window ? window : new KTWindow)
     , _tabViewController(std::make_unique<KTTabViewController>())
@@ -69,8 +51,9 @@ KTTabViewWindowController::KTTabViewWindowController(KTWindow* window)
 KTTabViewWindowController::~KTTabViewWindowController()
 {
     _observers.clear();
-    if (_frameWatcher) {
-        _window->removeEventFilter(_frameWatcher.get());
+    _window->removeEventFilter(this);
+    if (_saveTimer.isActive()) {
+        _saveFrame();
     }
 }
 
@@ -114,8 +97,20 @@ void KTTabViewWindowController::_addWindowObservers()
                                             [this](const platform::Notification&) { _windowWillEnterFullScreen(); }));
     _observers.push_back(center.addObserver(KTWindowDidExitFullScreenNotification,
                                             [this](const platform::Notification&) { _windowDidExitFullScreen(); }));
-    _frameWatcher = std::make_unique<FrameWatcher>(*this);
-    _window->installEventFilter(_frameWatcher.get());
+    _saveTimer.setSingleShot(true);
+    _saveTimer.setInterval(kFrameSaveDelay);
+    connect(&_saveTimer, &QTimer::timeout, this, &KTTabViewWindowController::_saveFrame);
+    _window->installEventFilter(this);
+}
+
+bool KTTabViewWindowController::eventFilter(QObject* watched, QEvent* event)
+{
+    // A drag or resize moves the window many times a second: the frame is
+    // written once it has come to rest.
+    if (watched == _window.get() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        _saveTimer.start();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void KTTabViewWindowController::_windowDidResize()

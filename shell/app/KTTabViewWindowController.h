@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QSizeF>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -50,6 +51,10 @@ public:
     // The layout mode of a width, as _updateSettingsForWindowSize() writes it.
     static unsigned layoutModeForWidth(double width);
 
+protected:
+    // Saves the frame shortly after the window last moved or changed size.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void _setCardControllerAndWindowFrame();
     void _addWindowObservers();
@@ -62,6 +67,5 @@ private:
     std::unique_ptr<KTTabViewController> _tabViewController;
     bool _autosavesFrame = false;
     std::vector<platform::Registration> _observers;
-    class FrameWatcher;
-    std::unique_ptr<FrameWatcher> _frameWatcher;
+    QTimer _saveTimer;
 };

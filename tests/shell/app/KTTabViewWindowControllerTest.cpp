@@ -131,12 +131,14 @@ TEST_F(KTTabViewWindowControllerTest, fullScreenLiftsTheMaximumAndLeavingRestore
     tests::drainMainQueue();
     EXPECT_TRUE(window.isFullScreen());
     EXPECT_EQ(window.maximumSize(), screen());
-    EXPECT_EQ(currentMode(), KTTabViewWindowController::layoutModeForWidth(screen().width()));
+    // The offscreen screen is 800 points wide.
+    ASSERT_EQ(screen().width(), 800);
+    EXPECT_EQ(currentMode(), 2u);
     EXPECT_EQ(recorder.posts, QStringList{KTWindowWillEnterFullScreenNotification});
 
     // The resize to the screen that follows measures the window again.
     resize(window, screen());
-    EXPECT_EQ(currentMode(), KTTabViewWindowController::layoutModeForWidth(window.width()));
+    EXPECT_EQ(currentMode(), 2u);
 
     recorder.clear();
     window.toggleFullScreen();
@@ -236,9 +238,11 @@ TEST_F(KTTabViewWindowControllerTest, ShowsTheCardStackAtEveryLayoutMode)
         SCOPED_TRACE(c.file);
         resize(window, c.size);
         if (c.mode == 0) {
+            // The panel's mode: no main window width gives it.
             KTSettingsObject::sharedSettings().setWindowLayoutMode(KTWindowLayoutModeSmall);
+        } else {
+            EXPECT_EQ(currentMode(), c.mode);
         }
-        EXPECT_EQ(currentMode(), c.mode);
         tests::runFor(std::chrono::milliseconds(600));
         ASSERT_TRUE(tests::runUntil([&] { return cardsLoaded(controller, 3); }));
         EXPECT_TRUE(window.grab().save(folder.filePath(QString::fromLatin1(c.file))));
