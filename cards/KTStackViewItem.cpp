@@ -7,6 +7,7 @@
 #include "model/KTDispatch.h"
 #include "model/KTReminderKeys.h"
 #include "model/KTReminderObject.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/TextFormat.h"
 #include "platform/strings/Localized.h"
@@ -650,12 +651,24 @@ void KTStackViewItem::addObservers()
                 if (change != platform::Observable::Change::Did) {
                     return;
                 }
+                // A store update sets every field in turn: the card takes them
+                // all in one field update on a later turn of the main queue.
                 KTRunOnMainThread([card, observed] {
-                    // A change that arrives after the card moved on to another reminder is not its business.
-                    const auto reminder = observed.lock();
-                    if (card && reminder && card->_reminder == reminder) {
-                        card->_updateFields();
+                    if (!card || card->_fieldsUpdatePending) {
+                        return;
                     }
+                    card->_fieldsUpdatePending = true;
+                    platform::dispatch::mainAsync([card, observed] {
+                        if (!card) {
+                            return;
+                        }
+                        card->_fieldsUpdatePending = false;
+                        // A change that arrives after the card moved on to another reminder is not its business.
+                        const auto reminder = observed.lock();
+                        if (reminder && card->_reminder == reminder) {
+                            card->_updateFields();
+                        }
+                    });
                 });
             }));
     }

@@ -160,4 +160,6 @@ private:
 
     platform::Registration _layoutModeObservation;
     std::vector<platform::Registration> _reminderObservations;
+    // A field update is queued for the observed changes; main thread only.
+    bool _fieldsUpdatePending = false;
 };
