@@ -349,9 +349,7 @@ KTStackViewItem::KTStackViewItem(QWidget* parent)
                 if (!card) {
                     return;
                 }
-                card->_updateFontsAndSizingForNewWindowSize();
-                card->_updateFontsSizes();
-                // The title's height and the fade follow the new sizes in the next layout pass.
+                // Sizes, fonts, the title's height and the fade follow in the next layout pass.
                 card->setNeedsLayout();
             });
         });
