@@ -15,7 +15,6 @@ namespace {
 constexpr int kFirstWidth = 400;
 constexpr int kFirstHeight = 450;
 constexpr QSize kMinimumSize(400, 450);
-constexpr QSize kMaximumSize(980, 720);
 constexpr double kEffectsWidth = 80;
 // The dark material of the band, which darkens the translucent toolbar above it.
 const QColor kEffectsColor(20, 14, 28);

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class KTSettingsObject;
@@ -26,6 +27,9 @@ class KTWindow : public QMainWindow {
     Q_OBJECT
 
 public:
+    // The largest size outside full screen.
+    static constexpr QSize kMaximumSize{980, 720};
+
     explicit KTWindow(QWidget* parent = nullptr);
 
     // The shared settings, taken at creation.

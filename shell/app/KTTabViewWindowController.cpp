@@ -22,7 +22,6 @@ namespace {
 constexpr std::chrono::milliseconds kFrameSaveDelay(300);
 
 constexpr QSize kTourFrameSize(430, 540);
-constexpr QSize kMaximumSize(980, 720);
 constexpr double kMediumWidth = 390;
 constexpr double kLargeWidth = 480;
 constexpr double kLargestLargeWidth = 980;
@@ -127,7 +126,7 @@ void KTTabViewWindowController::_windowWillEnterFullScreen()
 
 void KTTabViewWindowController::_windowDidExitFullScreen()
 {
-    _window->setMaximumSize(kMaximumSize);
+    _window->setMaximumSize(KTWindow::kMaximumSize);
 }
 
 void KTTabViewWindowController::_saveFrame()
