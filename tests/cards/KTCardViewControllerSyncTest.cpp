@@ -8,7 +8,7 @@
 
 namespace {
 
-using tests::FakeSyncManager;
+using tests::RecordingCloudKitManager;
 
 class KTCardViewControllerSyncTest : public tests::CardScreenFixture {
 protected:
@@ -29,7 +29,7 @@ protected:
         sync->setSyncingOnSyncQueue(true);
         tests::drainMainQueue();
         for (const QString& problem : problems) {
-            FakeSyncManager::postOnSyncQueue(problem);
+            RecordingCloudKitManager::postOnSyncQueue(problem);
         }
         sync->setSyncingOnSyncQueue(false);
         tests::drainMainQueue();
@@ -123,9 +123,9 @@ TEST_F(KTCardViewControllerSyncTest, WhileAFlagStaysSetAPassStartedElsewhereAlso
     EXPECT_TRUE(tests::runUntil([this] { return lineShown(); }, std::chrono::seconds(4)));
 
     // A pass this screen starts clears the flags: the line then hides at once.
-    const int requests = sync->syncRequests;
+    const int requests = sync->syncRequests();
     screen->fetchData();
-    EXPECT_EQ(sync->syncRequests, requests + 1);
+    EXPECT_EQ(sync->syncRequests(), requests + 1);
     sync->setSyncingOnSyncQueue(false);
     tests::drainMainQueue();
     EXPECT_TRUE(lineHidden());

@@ -263,12 +263,12 @@ TEST_F(KTCardViewControllerTest, TheStackReloadsFiveMinutesAfterTheLastFetchAndE
     storeDueIn(QStringLiteral("Soon"), 200);
     open();
     EXPECT_TRUE(screen->isUpdateTimerValid());
-    const int syncsAtStart = sync->syncRequests;
+    const int syncsAtStart = sync->syncRequests();
     ASSERT_EQ(listTitles(), QStringList({"First"}));
 
     clock.clock().advance(240 * 1000);
     screen->fetchData();
-    EXPECT_EQ(sync->syncRequests, syncsAtStart + 1);
+    EXPECT_EQ(sync->syncRequests(), syncsAtStart + 1);
     ASSERT_EQ(listTitles(), QStringList({"First", "Soon"}));
     storeDueIn(QStringLiteral("Later"), 200);
 
@@ -281,17 +281,17 @@ TEST_F(KTCardViewControllerTest, TheStackReloadsFiveMinutesAfterTheLastFetchAndE
 
     clock.clock().advance(1000);
     EXPECT_TRUE(tests::runUntil([this] { return listTitles().size() == 3; }, std::chrono::seconds(3)));
-    EXPECT_EQ(sync->syncRequests, syncsAtStart + 2) << "the timer's reload is a full fetch";
+    EXPECT_EQ(sync->syncRequests(), syncsAtStart + 2) << "the timer's reload is a full fetch";
     EXPECT_TRUE(screen->isUpdateTimerValid()) << "and it repeats";
 
     screen->invalidateUpdateTimer();
     EXPECT_FALSE(screen->isUpdateTimerValid());
-    const int syncsBeforeStop = sync->syncRequests;
+    const int syncsBeforeStop = sync->syncRequests();
     storeDueIn(QStringLiteral("Last"), 120);
     clock.clock().advance(301 * 1000);
     tests::runFor(std::chrono::milliseconds(1100));
     EXPECT_EQ(listTitles().size(), 3) << "a stopped timer reloads nothing";
-    EXPECT_EQ(sync->syncRequests, syncsBeforeStop);
+    EXPECT_EQ(sync->syncRequests(), syncsBeforeStop);
 }
 
 TEST_F(KTCardViewControllerTest, StoreNotificationsReloadTheStackAndAnAddedReminderIsFetchedOffTheMainThread)

@@ -19,7 +19,6 @@
 #include "tests/service/support/ApplicationBundleScope.h"
 #include "tests/service/support/ServiceFixture.h"
 #include "tests/support/EventLoop.h"
-#include "tests/support/FakeSyncManager.h"
 #include "tests/support/ReminderBuilder.h"
 
 #include <QCoreApplication>
@@ -197,7 +196,7 @@ protected:
 
     ApplicationBundleScope bundle;
     platform::ui::ManualAnimationDriver* animationDriver = nullptr;
-    std::shared_ptr<FakeSyncManager> sync = std::make_shared<FakeSyncManager>();
+    std::shared_ptr<RecordingCloudKitManager> sync = std::make_shared<RecordingCloudKitManager>();
     KTWindow window;
     std::unique_ptr<KTCardViewController> screen;
 

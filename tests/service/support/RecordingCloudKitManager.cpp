@@ -2,6 +2,8 @@
 
 #include "tests/support/EventLoop.h"
 
+#include "platform/core/NotificationCenter.h"
+
 #include <thread>
 
 namespace tests {
@@ -30,6 +32,29 @@ bool RecordingCloudKitManager::waitForAnswers(int count) const
         std::lock_guard lock(_mutex);
         return _answered >= count;
     });
+}
+
+int RecordingCloudKitManager::syncRequests() const
+{
+    std::lock_guard lock(_mutex);
+    return static_cast<int>(_calls.count(QStringLiteral("sync")));
+}
+
+void RecordingCloudKitManager::setSyncing(bool syncing)
+{
+    willChangeValueForKey(KTCloudKitIsSyncingKey);
+    _syncing = syncing;
+    didChangeValueForKey(KTCloudKitIsSyncingKey);
+}
+
+void RecordingCloudKitManager::setSyncingOnSyncQueue(bool syncing)
+{
+    std::thread([this, syncing] { setSyncing(syncing); }).join();
+}
+
+void RecordingCloudKitManager::postOnSyncQueue(const QString& name)
+{
+    std::thread([name] { platform::NotificationCenter::defaultCenter().post(name); }).join();
 }
 
 void RecordingCloudKitManager::syncChangesFromCloudKit()

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <mutex>
 
 namespace tests {
@@ -13,7 +14,8 @@ namespace tests {
 // "update <title>", "delete <title>", "bulk <titles>" or "bulk-delete <titles>")
 // and answers with success or failure as told, on a thread of its own like
 // the real sync's queues. A requested pass is recorded as "sync" and starts
-// nothing; both flags stay NO.
+// nothing; the test sets isSyncing and posts the sync's notifications, from
+// a thread of its own as the sync's queues do. There is no iCloud access.
 class RecordingCloudKitManager final : public KTCloudKitManaging {
 public:
     void setFails(bool fails);
@@ -21,8 +23,15 @@ public:
     // Waits until the given number of calls has been answered.
     bool waitForAnswers(int count) const;
 
+    // The passes asked for.
+    int syncRequests() const;
+    // Announced on the calling thread, also when the value stays.
+    void setSyncing(bool syncing);
+    void setSyncingOnSyncQueue(bool syncing);
+    static void postOnSyncQueue(const QString& name);
+
     void syncChangesFromCloudKit() override;
-    bool isSyncing() const override { return false; }
+    bool isSyncing() const override { return _syncing; }
     bool hasiCloudAccess() const override { return false; }
     void saveReminderToCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
                                 KTCloudKitSuccess success, KTCloudKitFailure error) override;
@@ -41,6 +50,7 @@ private:
     QStringList _calls;
     bool _fails = false;
     int _answered = 0;
+    std::atomic<bool> _syncing = false;
 };
 
 } // namespace tests
