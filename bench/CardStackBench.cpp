@@ -11,8 +11,8 @@
 #include "service/KTNoAccountCloudKitManager.h"
 #include "service/KTReminderManager.h"
 #include "service/KTSettingsObject.h"
-#include "shell/KTView.h"
-#include "shell/KTWindow.h"
+#include "toolkit/KTView.h"
+#include "toolkit/KTWindow.h"
 
 #include "bench/support/RatioReporter.h"
 

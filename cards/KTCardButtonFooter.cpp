@@ -1,6 +1,6 @@
 #include "cards/KTCardButtonFooter.h"
 
-#include "shell/KTColor.h"
+#include "toolkit/KTColor.h"
 
 #include <QPainter>
 

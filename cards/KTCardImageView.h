@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KTImageView.h"
+#include "toolkit/KTImageView.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "platform/ui/animation/AnimationContext.h"
 #include "platform/ui/animation/Animator.h"
-#include "shell/KTRoundedCornerView.h"
+#include "toolkit/KTRoundedCornerView.h"
 
 #include <algorithm>
 #include <cmath>

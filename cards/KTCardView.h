@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KTView.h"
+#include "toolkit/KTView.h"
 
 class KTRoundedCornerView;
 

@@ -11,14 +11,14 @@
 #include "model/KTReminderObject.h"
 #include "platform/core/CallbackList.h"
 #include "platform/ui/popover/PopoverDelegate.h"
-#include "shell/KTBasePopoverViewControllerDelegate.h"
-#include "shell/KTBaseViewController.h"
-#include "shell/KTButton.h"
-#include "shell/KTButtonDelegate.h"
-#include "shell/KTGradientView.h"
-#include "shell/KTImageView.h"
-#include "shell/KTItemCountTextField.h"
-#include "shell/KTTextField.h"
+#include "toolkit/KTBasePopoverViewControllerDelegate.h"
+#include "toolkit/KTBaseViewController.h"
+#include "toolkit/KTButton.h"
+#include "toolkit/KTButtonDelegate.h"
+#include "toolkit/KTGradientView.h"
+#include "toolkit/KTImageView.h"
+#include "toolkit/KTItemCountTextField.h"
+#include "toolkit/KTTextField.h"
 
 #include <QPointer>
 #include <QString>

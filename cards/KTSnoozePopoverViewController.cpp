@@ -3,7 +3,7 @@
 #include "cards/KTSnoozePopoverViewControllerDelegate.h"
 #include "model/KTDate.h"
 #include "service/KTDateHelper.h"
-#include "shell/KTBasePopoverViewControllerDelegate.h"
+#include "toolkit/KTBasePopoverViewControllerDelegate.h"
 
 #include "platform/calendar/Calendar.h"
 #include "platform/strings/Localized.h"

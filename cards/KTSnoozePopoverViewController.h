@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/KTBasePopoverViewController.h"
+#include "toolkit/KTBasePopoverViewController.h"
 
 #include <QCalendarWidget>
 #include <QPointer>

@@ -7,7 +7,7 @@
 #include "platform/ui/animation/AnimationContext.h"
 #include "platform/ui/view/ViewAnimator.h"
 #include "service/KTSettingsObject.h"
-#include "shell/KTHelpers.h"
+#include "toolkit/KTHelpers.h"
 
 #include <QWheelEvent>
 

@@ -2,7 +2,7 @@
 
 #include "platform/core/CallbackList.h"
 #include "platform/ui/events/WheelGestureRecognizer.h"
-#include "shell/KTView.h"
+#include "toolkit/KTView.h"
 
 #include <QPointer>
 #include <QSizeF>

@@ -15,12 +15,12 @@
 #include "platform/ui/text/AttributedString.h"
 #include "service/KTDateStrings.h"
 #include "service/KTSettingsObject.h"
-#include "shell/KTButton.h"
-#include "shell/KTColor.h"
-#include "shell/KTFont.h"
-#include "shell/KTHelpers.h"
-#include "shell/KTImageView.h"
-#include "shell/KTTextField.h"
+#include "toolkit/KTButton.h"
+#include "toolkit/KTColor.h"
+#include "toolkit/KTFont.h"
+#include "toolkit/KTHelpers.h"
+#include "toolkit/KTImageView.h"
+#include "toolkit/KTTextField.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -2,8 +2,8 @@
 
 #include "cards/KTStackViewCard.h"
 #include "platform/core/CallbackList.h"
-#include "shell/KTButtonDelegate.h"
-#include "shell/KTView.h"
+#include "toolkit/KTButtonDelegate.h"
+#include "toolkit/KTView.h"
 
 #include <QPointer>
 #include <QString>

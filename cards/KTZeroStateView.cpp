@@ -7,9 +7,9 @@
 #include "platform/ui/text/AttributedString.h"
 #include "platform/ui/view/ViewAnimator.h"
 #include "service/KTSettingsObject.h"
-#include "shell/KTColor.h"
-#include "shell/KTFont.h"
-#include "shell/KTHelpers.h"
+#include "toolkit/KTColor.h"
+#include "toolkit/KTFont.h"
+#include "toolkit/KTHelpers.h"
 
 #include <QPalette>
 #include <QTextDocument>

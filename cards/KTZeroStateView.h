@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/core/CallbackList.h"
-#include "shell/KTImageView.h"
-#include "shell/KTTextView.h"
-#include "shell/KTView.h"
+#include "toolkit/KTImageView.h"
+#include "toolkit/KTTextView.h"
+#include "toolkit/KTView.h"
 
 #include <QPointer>
 #include <QSizeF>

@@ -1,7 +1,7 @@
 #include "cards/KTCardViewController.h"
 
-#include "shell/KTButton.h"
-#include "shell/KTImageView.h"
+#include "toolkit/KTButton.h"
+#include "toolkit/KTImageView.h"
 #include "tests/cards/support/CardScreenFixture.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "cards/KTSnoozeMenu.h"
 #include "cards/KTSnoozePopoverViewController.h"
 #include "platform/ui/popover/Popover.h"
-#include "shell/KTButton.h"
+#include "toolkit/KTButton.h"
 #include "tests/cards/support/CardScreenFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "cards/KTCardViewController.h"
 
-#include "shell/KTImageView.h"
-#include "shell/KTTextField.h"
+#include "toolkit/KTImageView.h"
+#include "toolkit/KTTextField.h"
 #include "tests/cards/support/CardScreenFixture.h"
 
 #include <gtest/gtest.h>

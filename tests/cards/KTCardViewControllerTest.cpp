@@ -3,9 +3,9 @@
 #include "cards/KTCardImageView.h"
 #include "cards/KTZeroStateView.h"
 #include "platform/ui/image/Image.h"
-#include "shell/KTImageView.h"
-#include "shell/KTItemCountTextField.h"
-#include "shell/KTTextField.h"
+#include "toolkit/KTImageView.h"
+#include "toolkit/KTItemCountTextField.h"
+#include "toolkit/KTTextField.h"
 #include "tests/cards/support/CardScreenFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "cards/KTCardButtonFooter.h"
 #include "cards/KTCardView.h"
 
-#include "shell/KTColor.h"
-#include "shell/KTRoundedCornerView.h"
-#include "shell/KTTextField.h"
-#include "shell/KTWindow.h"
+#include "toolkit/KTColor.h"
+#include "toolkit/KTRoundedCornerView.h"
+#include "toolkit/KTTextField.h"
+#include "toolkit/KTWindow.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ManualAnimationScope.h"
 

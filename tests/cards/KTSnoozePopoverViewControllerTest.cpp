@@ -2,7 +2,7 @@
 
 #include "cards/KTSnoozePopoverViewControllerDelegate.h"
 #include "model/KTDate.h"
-#include "shell/KTBasePopoverViewControllerDelegate.h"
+#include "toolkit/KTBasePopoverViewControllerDelegate.h"
 
 #include "platform/core/Bundle.h"
 #include "platform/ui/view/View.h"

@@ -1,0 +1,3 @@
+#include "app/KTTabViewControllerDelegate.h"
+
+void KTTabViewControllerDelegate::shouldCloseWindowWithCardController(KTTabViewController& /*controller*/) {}

@@ -1,3 +1,0 @@
-#include "shell/KTBasePermissionsViewDelegate.h"
-
-void KTBasePermissionsViewDelegate::requestAccessDismissedWithView(KTBasePermissionsView&) {}

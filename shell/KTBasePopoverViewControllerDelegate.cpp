@@ -1,3 +1,0 @@
-#include "shell/KTBasePopoverViewControllerDelegate.h"
-
-void KTBasePopoverViewControllerDelegate::dismissPopoverController(KTBasePopoverViewController&) {}

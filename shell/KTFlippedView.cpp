@@ -1,6 +1,0 @@
-#include "shell/KTFlippedView.h"
-
-KTFlippedView::KTFlippedView(QWidget* parent)
-    : KTView(parent)
-{
-}

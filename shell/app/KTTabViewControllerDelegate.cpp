@@ -1,3 +1,0 @@
-#include "shell/app/KTTabViewControllerDelegate.h"
-
-void KTTabViewControllerDelegate::shouldCloseWindowWithCardController(KTTabViewController& /*controller*/) {}

@@ -1,0 +1,3 @@
+#include "toolkit/KTBasePermissionsViewDelegate.h"
+
+void KTBasePermissionsViewDelegate::requestAccessDismissedWithView(KTBasePermissionsView&) {}

@@ -1,0 +1,3 @@
+#include "toolkit/KTBasePopoverViewControllerDelegate.h"
+
+void KTBasePopoverViewControllerDelegate::dismissPopoverController(KTBasePopoverViewController&) {}

@@ -1,0 +1,6 @@
+#include "toolkit/KTFlippedView.h"
+
+KTFlippedView::KTFlippedView(QWidget* parent)
+    : KTView(parent)
+{
+}
