@@ -16,6 +16,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
 
 #include <algorithm>
 
@@ -47,6 +48,11 @@ bool TextViewDelegate::shouldChangeText(TextView&, TextRange, const QString&)
 }
 
 void TextViewDelegate::textDidChange(TextView&) {}
+
+QVariant TextViewDelegate::stateForUndo(TextView&)
+{
+    return {};
+}
 
 bool TextViewDelegate::doCommand(TextView&, TextCommand, Qt::KeyboardModifiers)
 {
@@ -164,14 +170,17 @@ bool TextView::_replay(std::vector<Edit>& from, std::vector<Edit>& to, bool& fla
     const Edit edit = from.back();
     const TextRange range{edit.location, edit.inserted.size()};
     const std::uint64_t generation = _stringGeneration;
+    const QVariant stateNow = delegate() ? delegate()->stateForUndo(*this) : QVariant();
     flag = true;
+    _undoState = edit.stateBefore;
     const bool agreed = delegate() ? delegate()->shouldChangeText(*this, range, edit.removed) : true;
     flag = false;
+    _undoState = QVariant();
     if (!agreed || generation != _stringGeneration) {
         return false;
     }
     from.pop_back();
-    to.push_back(Edit{edit.location, edit.inserted, edit.removed});
+    to.push_back(Edit{edit.location, edit.inserted, edit.removed, stateNow});
     _coalescing = false;
     _apply(range, edit.removed);
     setSelectedRange({edit.location, edit.removed.size()});
@@ -193,7 +202,9 @@ bool TextView::_propose(TextRange range, const QString& replacement)
         return false;
     }
     const std::uint64_t generation = _stringGeneration;
+    QVariant stateBefore;
     if (TextViewDelegate* delegate = this->delegate()) {
+        stateBefore = delegate->stateForUndo(*this);
         if (!delegate->shouldChangeText(*this, range, replacement) || generation != _stringGeneration) {
             return false;
         }
@@ -204,7 +215,7 @@ bool TextView::_propose(TextRange range, const QString& replacement)
         _undoStack.back().location + _undoStack.back().inserted.size() == range.location) {
         _undoStack.back().inserted += replacement;
     } else {
-        _undoStack.push_back(Edit{range.location, removed, replacement});
+        _undoStack.push_back(Edit{range.location, removed, replacement, stateBefore});
     }
     _redoStack.clear();
     _apply(range, replacement);
@@ -456,15 +467,37 @@ void TextView::setTextAttributes(TextRange range, const TextAttributes& attribut
 
 void TextView::removeTextAttributes(TextRange range)
 {
-    QTextCursor cursor(document());
-    cursor.setPosition(int(std::clamp<qsizetype>(range.location, 0, string().size())));
-    cursor.setPosition(int(std::clamp<qsizetype>(range.end(), cursor.position(), string().size())),
-                       QTextCursor::KeepAnchor);
-    QTextCharFormat format = cursor.charFormat();
-    format.clearForeground();
-    format.clearProperty(QTextFormat::FontStrikeOut);
-    format.clearBackground();
-    cursor.setCharFormat(format);
+    const int start = int(std::clamp<qsizetype>(range.location, 0, string().size()));
+    const int end = int(std::clamp<qsizetype>(range.end(), start, string().size()));
+    struct Piece {
+        int from;
+        int to;
+        QTextCharFormat format;
+    };
+    // Collected first: setting a format merges and splits the fragments walked.
+    std::vector<Piece> pieces;
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() <= end;
+         block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int from = std::max(start, fragment.position());
+            const int to = std::min(end, fragment.position() + fragment.length());
+            if (to <= from) {
+                continue;
+            }
+            QTextCharFormat format = fragment.charFormat();
+            format.clearForeground();
+            format.clearBackground();
+            format.clearProperty(QTextFormat::FontStrikeOut);
+            pieces.push_back({from, to, format});
+        }
+    }
+    for (const Piece& piece : pieces) {
+        QTextCursor cursor(document());
+        cursor.setPosition(piece.from);
+        cursor.setPosition(piece.to, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(piece.format);
+    }
 }
 
 void TextView::setParagraphStyle(const ParagraphStyle& style)

@@ -71,10 +71,13 @@ public:
     // While the gate is asked about an undo or a redo.
     bool isUndoing() const { return _undoing; }
     bool isRedoing() const { return _redoing; }
+    // While the gate is asked about an undo or a redo: the delegate's state
+    // from just before the change being reversed; otherwise nothing.
+    const QVariant& undoState() const { return _undoState; }
 
     // Display attributes over the range (not an edit). A range past the end is cut.
     void setTextAttributes(TextRange range, const TextAttributes& attributes);
-    // Clears the colour and strike-through over the range.
+    // Clears the colour, background and strike-through over the range; the fonts stay.
     void removeTextAttributes(TextRange range);
     // The style of every paragraph: its spacing stands below each paragraph
     // but the last, its line height limits fix every line's height.
@@ -100,6 +103,7 @@ private:
         qsizetype location = 0;
         QString removed;
         QString inserted;
+        QVariant stateBefore;
     };
 
     static QString withPlainLineBreaks(QString text);
@@ -118,6 +122,7 @@ private:
     std::vector<Edit> _redoStack;
     bool _undoing = false;
     bool _redoing = false;
+    QVariant _undoState;
     // Typing goes into the last undo step while the caret stays where the typing left it.
     bool _coalescing = false;
     qsizetype _coalescingCaret = -1;

@@ -2,6 +2,7 @@
 
 #include <Qt>
 #include <QString>
+#include <QVariant>
 
 namespace platform::ui {
 
@@ -37,6 +38,11 @@ public:
     virtual bool shouldChangeText(TextView& textView, TextRange range, const QString& replacement);
     // After every edit the gate let through and the view applied.
     virtual void textDidChange(TextView& textView);
+    // What the delegate keeps beside the text, taken just before each edit
+    // is proposed and kept with it in the undo history; an undo or redo of
+    // the edit hands back the state from before the change it reverses
+    // (TextView::undoState()). Nothing by default.
+    virtual QVariant stateForUndo(TextView& textView);
     // Before the view runs the command with the keys' modifiers: true when
     // the delegate handled it, and the view then does nothing more.
     virtual bool doCommand(TextView& textView, TextCommand command, Qt::KeyboardModifiers modifiers);

@@ -25,6 +25,7 @@ struct Proposal {
     QString replacement;
     bool undoing = false;
     bool redoing = false;
+    QVariant undoState;
 };
 
 // Records every proposal and every applied change; refuses while asked to.
@@ -32,10 +33,12 @@ class RecordingDelegate : public QObject, public TextViewDelegate {
 public:
     bool shouldChangeText(TextView& view, TextRange range, const QString& replacement) override
     {
-        proposals.push_back({range, replacement, view.isUndoing(), view.isRedoing()});
+        proposals.push_back({range, replacement, view.isUndoing(), view.isRedoing(), view.undoState()});
         return !refusing;
     }
     void textDidChange(TextView& view) override { changes.push_back(view.string()); }
+    // The state kept beside the text: how many changes were applied.
+    QVariant stateForUndo(TextView&) override { return int(changes.size()); }
 
     std::vector<Proposal> proposals;
     std::vector<QString> changes;
@@ -181,14 +184,18 @@ TEST_F(TextViewTest, UndoAndRedoAreEditsThroughTheGate)
     tests::pressKey(view, Qt::Key_Return);
     EXPECT_EQ(view.string(), QStringLiteral("Milkshake\n"));
 
-    // The typing is one step, the line break another.
+    // The typing is one step, the line break another; each hands back the
+    // delegate's state from before it.
     tests::pressKey(view, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(view.string(), QStringLiteral("Milkshake"));
     EXPECT_EQ(delegate.proposals.back().range, (TextRange{9, 1}));
     EXPECT_TRUE(delegate.proposals.back().undoing);
+    EXPECT_EQ(delegate.proposals.back().undoState, QVariant(5));
     tests::pressKey(view, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(view.string(), QStringLiteral("Milk"));
     EXPECT_EQ(delegate.proposals.back().range, (TextRange{4, 5}));
+    EXPECT_EQ(delegate.proposals.back().undoState, QVariant(0));
+    EXPECT_FALSE(view.undoState().isValid()) << "only while the gate is asked";
     EXPECT_FALSE(view.canUndo());
 
     tests::pressKey(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
