@@ -17,13 +17,11 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
-#include <QPushButton>
 #include <QScreen>
 #include <QToolBar>
 
@@ -110,10 +108,11 @@ template <typename T> T* addControl(KTView& content, const QFont& font)
     return control;
 }
 
-QCheckBox* addCheckBox(KTView& content, const QString& titleKey)
+KTButton* addCheckBox(KTView& content, const QString& titleKey)
 {
-    auto* box = addControl<QCheckBox>(content, platform::ui::Font::systemFontOfSize(kControlFontSize));
-    box->setText(Localized(titleKey));
+    auto* box = addControl<KTButton>(content, platform::ui::Font::systemFontOfSize(kControlFontSize));
+    box->setButtonType(KTButtonType::Switch);
+    box->setTitle(Localized(titleKey));
     return box;
 }
 
@@ -224,23 +223,23 @@ void KTSettingsWindowController::_prepareViews()
 
     // General, in column order.
     _iCloudButton = addCheckBox(content, QStringLiteral("Sync_With_iCloud_Label"));
-    connect(_iCloudButton, &QCheckBox::clicked, this, &KTSettingsWindowController::oniCloudToggled);
+    connect(_iCloudButton, &KTButton::clicked, this, &KTSettingsWindowController::oniCloudToggled);
     _showInMenubarButton = addCheckBox(content, QStringLiteral("Tarn_Preferences_Dock_Label"));
-    connect(_showInMenubarButton, &QCheckBox::clicked, this, &KTSettingsWindowController::onDockToggled);
+    connect(_showInMenubarButton, &KTButton::clicked, this, &KTSettingsWindowController::onDockToggled);
     _autoStartButton = addCheckBox(content, QStringLiteral("Tarn_Preferences_Startup_Label"));
-    connect(_autoStartButton, &QCheckBox::clicked, this, &KTSettingsWindowController::onLoginToggled);
+    connect(_autoStartButton, &KTButton::clicked, this, &KTSettingsWindowController::onLoginToggled);
     _deleteCompletedButton = addCheckBox(content, QStringLiteral("Delete_Completed_Label"));
     _deleteCompletedButton->setToolTip(Localized(QStringLiteral("List_Completed_Footer_Text")));
-    connect(_deleteCompletedButton, &QCheckBox::clicked, this, &KTSettingsWindowController::onDeleteCompletedToggled);
+    connect(_deleteCompletedButton, &KTButton::clicked, this, &KTSettingsWindowController::onDeleteCompletedToggled);
     _useReturnToSave = addCheckBox(content, QStringLiteral("Use_Return_To_Save"));
     _useReturnToSave->setToolTip(Localized(QStringLiteral("Use_Return_To_Save_Tooltip")));
-    connect(_useReturnToSave, &QCheckBox::clicked, this, &KTSettingsWindowController::onUseReturnToggled);
+    connect(_useReturnToSave, &KTButton::clicked, this, &KTSettingsWindowController::onUseReturnToggled);
     const QFont controlFont = platform::ui::Font::systemFontOfSize(kControlFontSize);
-    _clearCacheButton = addControl<QPushButton>(content, controlFont);
-    _clearCacheButton->setText(Localized(QStringLiteral("Clear_Cache_Action")));
+    _clearCacheButton = addControl<KTButton>(content, controlFont);
+    _clearCacheButton->setTitle(Localized(QStringLiteral("Clear_Cache_Action")));
     _clearCacheButton->setToolTip(Localized(QStringLiteral("Clear_Cache_Action")));
     _clearCacheButton->setAutoDefault(false);
-    connect(_clearCacheButton, &QPushButton::clicked, this, &KTSettingsWindowController::onClearCache);
+    connect(_clearCacheButton, &KTButton::clicked, this, &KTSettingsWindowController::onClearCache);
 
     // Defaults.
     const auto addLabel = [&](const QString& key, double size) {

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "platform/core/CallbackList.h"
+#include "toolkit/KTButton.h"
 #include "toolkit/KTTextField.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QObject>
 #include <QPointer>
-#include <QPushButton>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -61,12 +60,12 @@ public:
     QAction* defaultsItem() const { return _defaultsItem; }
 
     // General.
-    QCheckBox* iCloudButton() const { return _iCloudButton; }
-    QCheckBox* showInMenubarButton() const { return _showInMenubarButton; }
-    QCheckBox* autoStartButton() const { return _autoStartButton; }
-    QCheckBox* deleteCompletedButton() const { return _deleteCompletedButton; }
-    QCheckBox* useReturnToSave() const { return _useReturnToSave; }
-    QPushButton* clearCacheButton() const { return _clearCacheButton; }
+    KTButton* iCloudButton() const { return _iCloudButton; }
+    KTButton* showInMenubarButton() const { return _showInMenubarButton; }
+    KTButton* autoStartButton() const { return _autoStartButton; }
+    KTButton* deleteCompletedButton() const { return _deleteCompletedButton; }
+    KTButton* useReturnToSave() const { return _useReturnToSave; }
+    KTButton* clearCacheButton() const { return _clearCacheButton; }
     // Defaults.
     KTTextField* snoozeSettingLabel() const { return _snoozeSettingLabel; }
     KTTextField* morningSettingLabel() const { return _morningSettingLabel; }
@@ -128,12 +127,12 @@ private:
     QPointer<QToolBar> _toolbar;
     QPointer<QAction> _generalItem;
     QPointer<QAction> _defaultsItem;
-    QPointer<QCheckBox> _showInMenubarButton;
-    QPointer<QCheckBox> _autoStartButton;
-    QPointer<QCheckBox> _deleteCompletedButton;
-    QPointer<QCheckBox> _iCloudButton;
-    QPointer<QPushButton> _clearCacheButton;
-    QPointer<QCheckBox> _useReturnToSave;
+    QPointer<KTButton> _showInMenubarButton;
+    QPointer<KTButton> _autoStartButton;
+    QPointer<KTButton> _deleteCompletedButton;
+    QPointer<KTButton> _iCloudButton;
+    QPointer<KTButton> _clearCacheButton;
+    QPointer<KTButton> _useReturnToSave;
     QPointer<KTTextField> _snoozeSettingLabel;
     QPointer<KTTextField> _morningSettingLabel;
     QPointer<KTTextField> _eveningSettingLabel;

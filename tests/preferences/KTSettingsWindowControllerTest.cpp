@@ -202,7 +202,7 @@ TEST_F(KTSettingsWindowControllerTest, EachBoxAndTheSnoozeChoiceAreSavedAtOnce)
     KTSettingsWindowController& window = open();
     struct Box {
         const char* name;
-        QCheckBox* box;
+        KTButton* box;
         std::function<bool()> setting;
         std::function<bool()> stored;
     };
