@@ -108,12 +108,9 @@ private:
 TEST_F(KTSettingsObjectTest, FirstRunValuesAreStoredAndTaken)
 {
     for (const bool helperEnabled : {false, true}) {
-        // Given settings left by someone else, and the login item as it stands.
-        _defaults.onSetSnoozeSetting(KTSnoozeTypeFifteenMinutes);
-        _defaults.onSetiCloudSetting(1);
-        _defaults.onSetShowInMenubar(true);
-        _defaults.onSetMorningHour(5);
-        _defaults.onSetEveningHour(21);
+        for (const char* key : kStoredKeys) {
+            _defaults.defaults().remove(QString::fromLatin1(key));
+        }
         installApplicationWithHelper();
         platform::LoginItem::setEnabled(kHelperIdentifier, helperEnabled);
         KTSettingsObject settings(_defaults);
@@ -136,6 +133,33 @@ TEST_F(KTSettingsObjectTest, FirstRunValuesAreStoredAndTaken)
         KTUserDefaults reopenedSuite;
         EXPECT_EQ(valuesOf(KTSettingsObject(reopenedSuite)), expected);
     }
+}
+
+TEST_F(KTSettingsObjectTest, FirstRunValuesNeverOverwriteSettingsThatStillRead)
+{
+    // Given the user's own settings, a first-run flag that no longer reads, and two damaged entries.
+    _defaults.onSetSnoozeSetting(KTSnoozeTypeFifteenMinutes);
+    _defaults.onSetiCloudSetting(1);
+    _defaults.onSetShowInMenubar(true);
+    _defaults.onSetStartAtLogin(true);
+    _defaults.onSetDeleteCompleted(false);
+    _defaults.onSetMorningHour(5);
+    _defaults.onSetWhatsNew(false);
+    _defaults.onSetShouldShowQuitNotice(false);
+    _defaults.defaults().setString(QStringLiteral("\x01garbled"), QStringLiteral("ktEveningHourKey"));
+    _defaults.defaults().setString(QStringLiteral("maybe"), QStringLiteral("ktReturnToSaveKey"));
+    _defaults.defaults().setString(QStringLiteral("\x01garbled"), QStringLiteral("com.velmora.didFinishTour"));
+    ASSERT_FALSE(_defaults.onGetDidFinishTour());
+    KTSettingsObject settings(_defaults);
+
+    settings.setDefaults();
+
+    const Values kept{KTSnoozeTypeFifteenMinutes, true, true, true, false, false, 5, 18};
+    EXPECT_EQ(valuesOf(settings), kept);
+    EXPECT_EQ(storedIn(_defaults), kept);
+    EXPECT_FALSE(_defaults.onGetWhatsNew());
+    EXPECT_FALSE(_defaults.onGetShouldShowQuitNotice());
+    EXPECT_TRUE(_defaults.defaults().holdsBool(QStringLiteral("ktReturnToSaveKey"))) << "a damaged entry is mended";
 }
 
 TEST_F(KTSettingsObjectTest, StoredValuesLoadWithDefaultsForUnsetHoursAndUnknownSnoozes)
