@@ -160,8 +160,10 @@ bool KTSettingsObject::startAtLogin() const
 }
 void KTSettingsObject::onSetStartAtLogin(bool value)
 {
-    _startAtLogin = value;
     _setLaunchOnLogin(value);
+    // A switch that failed must not read as done: the flag is what the
+    // login item now is.
+    _startAtLogin = _shouldLaunchAtLogin();
 }
 
 bool KTSettingsObject::shouldDeleteCompleted() const

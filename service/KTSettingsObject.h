@@ -72,8 +72,10 @@ public:
     void setShowInMenubar(bool value);
 
     bool startAtLogin() const;
-    // Stores the flag, then switches the login item at once (a failure is
-    // logged); the flag reaches the defaults with the next save().
+    // Switches the login item at once (a failure is logged), then takes as
+    // the flag what the login item reports, which is the value asked for
+    // only when the switch worked; the flag reaches the defaults with the
+    // next save().
     void onSetStartAtLogin(bool value);
 
     bool shouldDeleteCompleted() const;

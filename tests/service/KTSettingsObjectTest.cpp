@@ -1,10 +1,10 @@
 #include "service/KTSettingsObject.h"
 #include "service/KTUserDefaults.h"
 
-#include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/loginitem/LoginItem.h"
 
+#include "tests/service/support/LaunchHelperBundleScope.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <limits>
+#include <optional>
 #include <thread>
 
 namespace {
 
-const QString kHelperIdentifier = QStringLiteral("com.velmora.Quenlow.TarnLaunchHelper");
+const QString& kHelperIdentifier = tests::kLaunchHelperIdentifier;
 
 const char* const kStoredKeys[] = {
     "ktSnoozeSetting",   "ktCloudKitSetting", "ktMenubarVisibility", "ktAutoStartKey",      "ktDeleteCompletedKey",
@@ -73,14 +73,6 @@ Values storedIn(const KTUserDefaults& d)
 
 const Values kFirstRun{KTSnoozeTypeNextDay, false, false, false, true, false, 8, 18};
 
-void writeFile(const QString& path, const QByteArray& contents)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-}
-
 // Every test starts without stored settings and without the login item; a
 // test that needs the launch helper installs a bundle that holds it.
 class KTSettingsObjectTest : public ::testing::Test {
@@ -95,7 +87,7 @@ protected:
 
     void TearDown() override
     {
-        platform::Bundle::overrideMainBundlePath({});
+        _helperBundle.reset();
         const QString entry = entryPath();
         if (QFileInfo(entry).isDir()) {
             QDir(entry).removeRecursively();
@@ -103,24 +95,14 @@ protected:
         QFile::remove(entry);
     }
 
-    void installApplicationWithHelper()
-    {
-        const QString application = QDir(_root.path()).filePath(QStringLiteral("Tarn.app"));
-        const QString helper = application + QStringLiteral("/Contents/Library/LoginItems/TarnLaunchHelper.app");
-        writeFile(helper + QStringLiteral("/Contents/Info.ini"),
-                  "[Bundle]\nIdentifier=" + kHelperIdentifier.toUtf8() + "\nExecutable=TarnLaunchHelper\n");
-        const QString executable = helper + QStringLiteral("/Contents/MacOS/TarnLaunchHelper");
-        writeFile(executable, "#!/bin/sh\n");
-        QFile::setPermissions(executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        platform::Bundle::overrideMainBundlePath(application);
-    }
+    void installApplicationWithHelper() { _helperBundle.emplace(); }
 
     static QString entryPath() { return platform::LoginItem::entryPath(kHelperIdentifier).value_or(QString()); }
 
     KTUserDefaults& _defaults = KTUserDefaults::sharedInstance();
 
 private:
-    QTemporaryDir _root;
+    std::optional<tests::LaunchHelperBundleScope> _helperBundle;
 };
 
 TEST_F(KTSettingsObjectTest, FirstRunValuesAreStoredAndTaken)
@@ -274,7 +256,7 @@ TEST_F(KTSettingsObjectTest, TheStartAtLoginSwitchWritesAndRemovesTheAutostartEn
     EXPECT_TRUE(_defaults.onGetStartAtLogin()) << "the flag is stored by save alone";
 }
 
-TEST_F(KTSettingsObjectTest, AFailedSwitchIsLoggedAndKeepsTheUsersChoice)
+TEST_F(KTSettingsObjectTest, AFailedSwitchIsLoggedAndTheFlagFollowsTheLoginItem)
 {
     KTSettingsObject settings(_defaults);
     {
@@ -282,8 +264,10 @@ TEST_F(KTSettingsObjectTest, AFailedSwitchIsLoggedAndKeepsTheUsersChoice)
         platform::Log::Capture log;
         settings.onSetStartAtLogin(true);
         EXPECT_TRUE(log.contains(QStringLiteral("SMLoginItemSetEnabled(..., true) failed")));
-        EXPECT_TRUE(settings.startAtLogin());
+        EXPECT_FALSE(settings.startAtLogin()) << "nothing starts at login";
         EXPECT_FALSE(QFileInfo::exists(entryPath()));
+        settings.save();
+        EXPECT_FALSE(_defaults.onGetStartAtLogin());
     }
     {
         // An entry that cannot be removed.
