@@ -5,6 +5,7 @@
 #include "model/KTReminderObject.h"
 #include "model/KTReminderTypes.h"
 #include "platform/strings/Localized.h"
+#include "platform/ui/text/Font.h"
 #include "platform/ui/view/Anchor.h"
 #include "toolkit/KTBasePopoverViewControllerDelegate.h"
 #include "toolkit/KTFont.h"
@@ -73,13 +74,6 @@ QString capitalized(const QString& text)
     return result;
 }
 
-QFont controlFont()
-{
-    QFont font = QFont();
-    font.setPointSizeF(kControlFontSize);
-    return font;
-}
-
 } // namespace
 
 KTDatePopoverViewController::KTDatePopoverViewController(const std::shared_ptr<KTReminderObject>& reminder)
@@ -115,7 +109,7 @@ void KTDatePopoverViewController::addViews()
     content.addSubview(*_customAlertLabel);
 
     _alertSelector = new QComboBox;
-    _alertSelector->setFont(controlFont());
+    _alertSelector->setFont(platform::ui::Font::systemFontOfSize(kControlFontSize));
     for (const AlertRow& row : kPresetRows) {
         _alertSelector->addItem(capitalized(Localized(QString::fromLatin1(row.key))));
     }
@@ -129,12 +123,12 @@ void KTDatePopoverViewController::addViews()
     _intervalStepper = new KTStepper;
     _intervalStepper->setRange(kMinimumCount, kMaximumCount);
     _intervalStepper->setIntegerValue(kMinimumCount);
-    _intervalStepper->countField()->setFont(controlFont());
+    _intervalStepper->countField()->setFont(platform::ui::Font::systemFontOfSize(kControlFontSize));
     connect(_intervalStepper, &KTStepper::valueChanged, this, &KTDatePopoverViewController::onRepeatOptionsChange);
     _customContainer->addSubview(*_intervalStepper);
 
     _customAlertSelector = new QComboBox;
-    _customAlertSelector->setFont(controlFont());
+    _customAlertSelector->setFont(platform::ui::Font::systemFontOfSize(kControlFontSize));
     _setUnitTitles(false);
     connect(_customAlertSelector, &QComboBox::activated, this,
             &KTDatePopoverViewController::onRepeatOptionsChange);

@@ -14,6 +14,7 @@
 #include "platform/ui/popover/Popover.h"
 #include "platform/ui/text/AttributedString.h"
 #include "platform/ui/text/TextLayout.h"
+#include "platform/ui/text/Font.h"
 #include "platform/ui/view/Anchor.h"
 #include "service/KTDateHelper.h"
 #include "service/KTDayAndTime.h"
@@ -27,6 +28,7 @@
 #include "toolkit/KTHelpers.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -145,13 +147,6 @@ QColor hex(const QString& color)
     return KTColor::colorFromHexString(color);
 }
 
-QFont systemFont(double size)
-{
-    QFont font;
-    font.setPointSizeF(size);
-    return font;
-}
-
 KTVerticallyCenteredTextField* rowLabel(const QString& key, Qt::Alignment alignment, bool withBackground)
 {
     auto* label = new KTVerticallyCenteredTextField;
@@ -256,7 +251,6 @@ void KTEditViewController::viewDidLoad()
     _setReminderFields();
     _setLocationFields();
     _toggleTypeButton->setChecked(_activeReminderType == KTEditorReminderTypePlace);
-    _updateKeyViewsForType();
     _addObservers();
     _updateViewsForReminderWithAnimation(false);
 }
@@ -400,7 +394,7 @@ void KTEditViewController::prepareViews()
     _repeatLocationToggle = checkBox(&KTEditViewController::_onToggleLocationRepeat);
 
     _repeatSelector = new KTBorderlessPopUpButton;
-    _repeatSelector->setFont(systemFont(kSystemControlFontSize));
+    _repeatSelector->setFont(platform::ui::Font::systemFontOfSize(kSystemControlFontSize));
     _repeatSelector->setToolTip(Localized(QStringLiteral("Edit_Repeat_Selector_Tooltip")));
     for (const RepeatRow& row : kRepeatRows) {
         _repeatSelector->addItem(Localized(QString::fromLatin1(row.key)));
@@ -410,7 +404,7 @@ void KTEditViewController::prepareViews()
     box.addSubview(*_repeatSelector);
 
     _activationButton = new KTBorderlessPopUpButton;
-    _activationButton->setFont(systemFont(kSystemControlFontSize));
+    _activationButton->setFont(platform::ui::Font::systemFontOfSize(kSystemControlFontSize));
     _activationButton->setToolTip(Localized(QStringLiteral("Edit_Repeat_Selector_Tooltip")));
     _activationButton->addItem(Localized(QStringLiteral("Location_activation_arriving")));
     _activationButton->addItem(Localized(QStringLiteral("Location_activation_leaving")));
@@ -438,7 +432,8 @@ void KTEditViewController::prepareViews()
     connect(_timePicker, &KTDatePicker::action, this, &KTEditViewController::didSelectDayFromPicker);
     box.addSubview(*_timePicker);
 
-    // One chain; the hidden and disabled views of the other mode and of the date switch drop out of it.
+    // One chain for both modes: Tab passes over hidden and disabled views, so the title leads to the date switch
+    // or the place rows, and the switch to the date rows or, when off, the notes.
     QWidget* chain[] = {leftButton(),         _toggleTypeButton, rightButton(),    _reminderTitle,
                         _dateToggle,          _datePicker,       _timePicker,      _setDateButton,
                         _repeatSelector,      _setRepeatButton,  _plusButton,      _endDatePicker,
@@ -949,16 +944,7 @@ void KTEditViewController::_updateViewsForReminderWithAnimation(bool animated)
     if (!(repeats && hasEndDate)) {
         _endDateCalendar->hide();
     }
-    // The key view after the date switch follows it.
-    QWidget::setTabOrder(_dateToggle, dated ? static_cast<QWidget*>(_datePicker) : static_cast<QWidget*>(_reminderNotes));
     _updateTextHeightsAndScrollViewWithAnimation(animated);
-}
-
-void KTEditViewController::_updateKeyViewsForType()
-{
-    QWidget::setTabOrder(_reminderTitle, _activeReminderType == KTEditorReminderTypePlace
-                                             ? static_cast<QWidget*>(_setLocationButton)
-                                             : static_cast<QWidget*>(_dateToggle));
 }
 
 void KTEditViewController::onToggleDate()
@@ -1113,7 +1099,6 @@ void KTEditViewController::_toggleReminderType()
         _reminder->setLocationActivationRadius(kMinimumActivationDistance);
     }
     _setLocationFields();
-    _updateKeyViewsForType();
     _updateViewsForReminderWithAnimation(true);
 }
 
@@ -1365,6 +1350,9 @@ void KTEditViewController::_scrollToCursorInTextField(KTTextView& textView)
         text.setFont(textView.font());
         measured = platform::ui::TextLayout::boundingRect(text, textView.bounds().width());
     }
-    const double caret = textView.frame().top() + measured.height();
-    _scrollRectToVisible(caret + kCaretMargin, 1);
+    // The measured text ends with the caret's line; that line and 30 points below it stay in view, scrolling up
+    // as well as down.
+    const double caretBottom = textView.frame().top() + measured.height();
+    const double lineHeight = QFontMetricsF(textView.font()).lineSpacing();
+    _scrollRectToVisible(caretBottom - lineHeight, lineHeight + kCaretMargin);
 }

@@ -212,7 +212,6 @@ private:
     void _updateViewsForReminderWithAnimation(bool animated);
     void _updateTextHeightsAndScrollViewWithAnimation(bool animated);
     void _updateFontsAndSizingForNewWindowSize();
-    void _updateKeyViewsForType();
     void _toggleDateOptionsWithVisibility(bool on);
     void _onClearDate();
     void _updateEndDateForRepeat();

@@ -5,6 +5,7 @@
 #include "model/KTReminderObject.h"
 #include "model/KTReminderTypes.h"
 #include "platform/strings/Localized.h"
+#include "platform/ui/text/Font.h"
 #include "platform/ui/view/Anchor.h"
 #include "service/KTDateAdditions.h"
 #include "service/KTDateStrings.h"
@@ -48,11 +49,9 @@ constexpr std::array<std::pair<const char*, const char*>, 4> kUnitKeys{{
     {"Years_Singular", "Years_Plural"},
 }};
 
-QFont controlFont()
+void activate(const platform::ui::ConstraintPtr& constraint)
 {
-    QFont font;
-    font.setPointSizeF(kControlFontSize);
-    return font;
+    constraint->setActive(true);
 }
 
 } // namespace
@@ -103,12 +102,12 @@ void KTRepeatPopoverViewController::addViews()
     _intervalStepper = new KTStepper;
     _intervalStepper->setRange(kMinimumInterval, kMaximumInterval);
     _intervalStepper->setIntegerValue(kMinimumInterval);
-    _intervalStepper->countField()->setFont(controlFont());
+    _intervalStepper->countField()->setFont(platform::ui::Font::systemFontOfSize(kControlFontSize));
     connect(_intervalStepper, &KTStepper::valueChanged, this, &KTRepeatPopoverViewController::onRepeatOptionsChange);
     content.addSubview(*_intervalStepper);
 
     _customIntervalSelector = new QComboBox;
-    _customIntervalSelector->setFont(controlFont());
+    _customIntervalSelector->setFont(platform::ui::Font::systemFontOfSize(kControlFontSize));
     for (const auto& keys : kUnitKeys) {
         _customIntervalSelector->addItem(Localized(QString::fromLatin1(keys.first)));
     }
@@ -173,7 +172,8 @@ void KTRepeatPopoverViewController::addConstraints()
     const std::size_t half = count / 2;
     for (std::size_t position = 0; position < count; ++position) {
         KTButton& button = *_dayButtons[position];
-        button.pin(Attribute::Width, content, 0, kDayButtonWidthFraction);
+        // At least 30 % of the width, and wide enough for the longest weekday name of the locale.
+        activate(button.widthAnchor() >= kDayButtonWidthFraction * content.widthAnchor());
         const bool leftColumn = position <= half + 1;
         if (leftColumn) {
             button.pin(Attribute::Left, stepper);

@@ -137,6 +137,8 @@ protected:
             QWidget* popup = popover->window();
             QPainter painter(&shot);
             painter.drawPixmap(editor->view()->mapFromGlobal(popup->geometry().topLeft()), popup->grab());
+            // The popover whole, as it may stand partly outside the editor.
+            popup->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("window_") + name));
         }
         shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(name));
     }
