@@ -12,6 +12,7 @@
 #include "platform/ui/animation/AnimationContext.h"
 #include "platform/ui/image/Image.h"
 #include "platform/ui/popover/Popover.h"
+#include "platform/ui/scroll/ClipView.h"
 #include "platform/ui/text/AttributedString.h"
 #include "platform/ui/text/TextLayout.h"
 #include "platform/ui/text/Font.h"
@@ -26,6 +27,7 @@
 #include "toolkit/KTFont.h"
 #include "toolkit/KTGradientView.h"
 #include "toolkit/KTHelpers.h"
+#include "toolkit/KTScroller.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -33,7 +35,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTextCursor>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -284,15 +285,16 @@ void KTEditViewController::prepareViews()
                                               kCardShadowOffset, kCardShadowBlur});
     chrome.addSubview(*_cardView);
 
-    _scrollView = new KTView;
+    _scrollView = new platform::ui::ScrollView;
     _scrollView->setBackgroundColor(Qt::white);
     _scrollView->setCornerRadius(kScrollCornerRadius);
-    _scrollView->installEventFilter(this);
+    _scrollView->setVerticalScroller(new KTScroller);
+    _scrollView->setAutohidesScrollers(true);
     _cardView->addSubview(*_scrollView);
 
     _scrollContentView = new KTFlippedView;
     _scrollContentView->installEventFilter(this);
-    _scrollView->addSubview(*_scrollContentView);
+    _scrollView->setDocumentView(_scrollContentView);
     KTFlippedView& content = *_scrollContentView;
 
     _rule2 = new KTView;
@@ -452,7 +454,7 @@ void KTEditViewController::setConstraints()
     QLabel& titleLabel = *controllerTitle();
     View& toolbarTitle = View::of(titleLabel);
     KTCardView& cardView = *_cardView;
-    KTView& scroll = *_scrollView;
+    platform::ui::ScrollView& scroll = *_scrollView;
     KTFlippedView& content = *_scrollContentView;
     KTTextView& title = *_reminderTitle;
     KTView& box = *_dateContainer;
@@ -470,7 +472,8 @@ void KTEditViewController::setConstraints()
     scroll.setContentCompressionResistancePriority(250, Qt::Horizontal);
     scroll.setContentCompressionResistancePriority(250, Qt::Vertical);
 
-    content.setTopConstraint(content.pin(Attribute::Top, scroll));
+    // In the clip view, whose top left is the document's unscrolled place.
+    content.pin(Attribute::Top, *scroll.contentView());
     content.pin(Attribute::Width, cardView);
     content.pin(Attribute::CenterX, cardView);
     content.setHeightConstraint(content.pinHeight(kStartingHeight));
@@ -843,18 +846,7 @@ bool KTEditViewController::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (watched == _scrollView && event->type() == QEvent::Wheel) {
-        const auto* wheel = static_cast<QWheelEvent*>(event);
-        const QPoint pixels = wheel->pixelDelta();
-        // A wheel notch is 120 units of angle; a line of text is about 20 points.
-        constexpr double kPointsPerNotch = 40;
-        constexpr double kUnitsPerNotch = 120;
-        const double delta =
-            !pixels.isNull() ? pixels.y() : wheel->angleDelta().y() / kUnitsPerNotch * kPointsPerNotch;
-        _setScrollOffset(_scrollOffset - delta);
-        return true;
-    }
-    if ((watched == _scrollContentView || watched == _dateContainer || watched == _scrollView) &&
+    if ((watched == _scrollContentView || watched == _dateContainer) &&
         event->type() == QEvent::MouseButtonPress) {
         // A click on the card that no control takes ends editing, which also hides an open pop-out calendar.
         _endEditing();
@@ -1313,31 +1305,14 @@ void KTEditViewController::_updateTextHeightsAndScrollViewWithAnimation(bool ani
             self._dateContainer->heightConstraint()->setConstant(containerHeight);
             self.view()->layoutSubtreeIfNeeded();
         });
-        // A shorter content may leave the view scrolled past its end.
-        self._setScrollOffset(self._scrollOffset);
     });
 }
 
 // Scrolling.
 
-void KTEditViewController::_setScrollOffset(double offset)
+double KTEditViewController::scrollOffset() const
 {
-    const double contentHeight = _scrollContentView->heightConstraint()->constant();
-    const double visibleHeight = _scrollView->bounds().height();
-    const double highest = std::max(0.0, contentHeight - visibleHeight);
-    _scrollOffset = std::clamp(offset, 0.0, highest);
-    _scrollContentView->topConstraint()->setConstant(-_scrollOffset);
-    _scrollView->layoutSubtreeIfNeeded();
-}
-
-void KTEditViewController::_scrollRectToVisible(double top, double height)
-{
-    const double visibleHeight = _scrollView->bounds().height();
-    if (top < _scrollOffset) {
-        _setScrollOffset(top);
-    } else if (top + height > _scrollOffset + visibleHeight) {
-        _setScrollOffset(top + height - visibleHeight);
-    }
+    return _scrollView->documentVisibleRect().top();
 }
 
 void KTEditViewController::_scrollToCursorInTextField(KTTextView& textView)
@@ -1354,5 +1329,5 @@ void KTEditViewController::_scrollToCursorInTextField(KTTextView& textView)
     // as well as down.
     const double caretBottom = textView.frame().top() + measured.height();
     const double lineHeight = QFontMetricsF(textView.font()).lineSpacing();
-    _scrollRectToVisible(caretBottom - lineHeight, lineHeight + kCaretMargin);
+    _scrollView->scrollRectToVisible(QRectF(0, caretBottom - lineHeight, 1, lineHeight + kCaretMargin));
 }

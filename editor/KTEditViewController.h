@@ -6,6 +6,7 @@
 #include "editor/KTRepeatPopoverViewControllerDelegate.h"
 #include "platform/core/CallbackList.h"
 #include "platform/ui/popover/PopoverDelegate.h"
+#include "platform/ui/scroll/ScrollView.h"
 #include "toolkit/KTBasePopoverViewControllerDelegate.h"
 #include "toolkit/KTBaseViewController.h"
 #include "toolkit/KTBorderlessPopUpButton.h"
@@ -158,12 +159,12 @@ public:
     // The width the title and the notes are measured at.
     double _textFieldWidth() const;
     // How far the content is scrolled down.
-    double scrollOffset() const { return _scrollOffset; }
+    double scrollOffset() const;
 
     // The views.
     KTCardView* cardView() const { return _cardView; }
     KTButton* toggleTypeButton() const { return _toggleTypeButton; }
-    KTView* scrollView() const { return _scrollView; }
+    platform::ui::ScrollView* scrollView() const { return _scrollView; }
     KTFlippedView* scrollContentView() const { return _scrollContentView; }
     KTTextView* reminderTitle() const { return _reminderTitle; }
     KTTextView* reminderNotes() const { return _reminderNotes; }
@@ -216,8 +217,6 @@ private:
     void _onClearDate();
     void _updateEndDateForRepeat();
     void _scrollToCursorInTextField(KTTextView& textView);
-    void _scrollRectToVisible(double top, double height);
-    void _setScrollOffset(double offset);
     bool _saveOrContinue();
     void _saveIfPosible();
     void _endEditing();
@@ -234,11 +233,10 @@ private:
     KTSettingsObject& _userSettings;
     KTEditorReminderType _activeReminderType = KTEditorReminderTypeDate;
     bool _didSave = false;
-    double _scrollOffset = 0;
 
     QPointer<KTButton> _toggleTypeButton;
     QPointer<KTCardView> _cardView;
-    QPointer<KTView> _scrollView;
+    QPointer<platform::ui::ScrollView> _scrollView;
     QPointer<KTFlippedView> _scrollContentView;
     QPointer<KTView> _rule2;
     QPointer<KTView> _dateContainer;
