@@ -210,6 +210,8 @@ TEST_F(KTDatePopoverViewControllerTest, AtADesktopFontEveryControlFitsThePopover
     // A desktop's usual interface font, larger than the offscreen platform's.
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
     KTDatePopoverViewController& popover = show(ReminderBuilder().earlyAlert(KTEarlyReminderTypeWeeks, 12).build());
+    // Shown, the controls are polished and ask for their sizes again.
+    tests::drainMainQueue();
     platform::ui::View::of(*popover.view()).layoutSubtreeIfNeeded();
     const QRect bounds = popover.view()->rect();
     for (QWidget* control : std::initializer_list<QWidget*>{
