@@ -48,6 +48,9 @@ TEST_F(AppDelegatePreferencesTest, TheCommandAndTheSettingsButtonOpenOneWindowAn
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->window()->isVisible());
     EXPECT_EQ(openPreferencesWindows(), 1);
+    // The menu's keys reach the window: Ctrl+W closes it, Ctrl+Q quits.
+    EXPECT_TRUE(first->window()->actions().contains(delegate->menuBarController()->closeItem()));
+    EXPECT_TRUE(first->window()->actions().contains(delegate->menuBarController()->quitMenuItem()));
 
     // Quickly again, by the menu: the same window comes forward.
     delegate->menuBarController()->preferencesMenuItem()->trigger();
