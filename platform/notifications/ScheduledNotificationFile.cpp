@@ -12,6 +12,7 @@
 #include <QJsonObject>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,15 +42,17 @@ constexpr auto kHasActionButtonKey = "hasActionButton";
 constexpr auto kActionButtonTitleKey = "actionButtonTitle";
 constexpr auto kUserInfoKey = "userInfo";
 
-constexpr auto kCreateSchema = "CREATE TABLE scheduled ("
+// Safe to run twice: two processes that open a new file at once may both
+// find it without a schema, and the second then waits for the first.
+constexpr auto kCreateSchema = "CREATE TABLE IF NOT EXISTS scheduled ("
                                " identifier TEXT PRIMARY KEY NOT NULL,"
                                " position INTEGER NOT NULL,"
                                " title TEXT, subtitle TEXT, informativeText TEXT,"
                                " deliveryDate INTEGER,"
                                " playsSound INTEGER, hasActionButton INTEGER, actionButtonTitle TEXT,"
                                " userInfo TEXT);"
-                               "CREATE TABLE saves (generation INTEGER NOT NULL);"
-                               "INSERT INTO saves (generation) VALUES (0);";
+                               "CREATE TABLE IF NOT EXISTS saves (generation INTEGER NOT NULL);"
+                               "INSERT INTO saves (generation) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM saves);";
 constexpr auto kSelectAll = "SELECT identifier, title, subtitle, informativeText, deliveryDate, playsSound,"
                             " hasActionButton, actionButtonTitle, userInfo FROM scheduled ORDER BY position";
 // Updated in place when the identifier is there already, so that neither
@@ -357,11 +360,13 @@ bool ScheduledNotificationFile::openConnection()
     if (!database || !migrator.migrate(*database, &error)) {
         Log::write(key(kUnreadableMessage), _path, error);
         database.reset();
-        if (fresh) {
+        // A file busy with another process, or of a newer version, stays as
+        // it is and is tried again at the next call.
+        if (fresh || error != QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB))) {
             return false;
         }
-        // Not a schedule this program can read: kept aside for whoever wants
-        // to look at it, and the schedule starts anew.
+        // No database at all: kept aside for whoever wants to look at it,
+        // and the schedule starts anew.
         setAside(_path);
         QFile::remove(_path + QStringLiteral("-wal"));
         QFile::remove(_path + QStringLiteral("-shm"));

@@ -173,7 +173,8 @@ void UserNotificationCenter::setScheduledNotifications(std::vector<UserNotificat
 void UserNotificationCenter::flush()
 {
     _queue->sync([this] {
-        if (_unsaved) {
+        // A failed save is tried once more here.
+        if (_unsaved || _replaceAll) {
             save();
         }
     });
