@@ -3,9 +3,9 @@
 #include "cards/KTSnoozePopoverViewControllerDelegate.h"
 #include "model/KTDate.h"
 #include "service/KTDateHelper.h"
+#include "service/KTDayAndTime.h"
 #include "toolkit/KTBasePopoverViewControllerDelegate.h"
 
-#include "platform/calendar/Calendar.h"
 #include "platform/strings/Localized.h"
 #include "platform/ui/view/Anchor.h"
 #include "platform/ui/view/View.h"
@@ -33,14 +33,6 @@ constexpr double kButtonBottom = 14;
 constexpr double kButtonSpacing = 14;
 constexpr float kActionButtonCentreFraction = 0.5F;
 constexpr double kPopoverHeight = 280;
-constexpr int kSundayFirstQtWeekday = 7;
-
-Qt::DayOfWeek qtDayOfWeek(int weekday)
-{
-    // The calendar numbers 1 = Sunday, Qt 1 = Monday to 7 = Sunday.
-    return static_cast<Qt::DayOfWeek>(weekday == 1 ? kSundayFirstQtWeekday : weekday - 1);
-}
-
 } // namespace
 
 KTSnoozePopoverViewController::KTSnoozePopoverViewController() = default;
@@ -61,26 +53,23 @@ void KTSnoozePopoverViewController::setDelegate(KTSnoozePopoverViewControllerDel
 void KTSnoozePopoverViewController::addViews()
 {
     KTBasePopoverViewController::addViews();
-    const platform::Calendar calendar = platform::Calendar::current();
-
     _container = new QWidget;
     _container->setAccessibleName(platform::Localized(QStringLiteral("Snooze_Select_Date")).toUpper());
     View::of(*contentView()).addSubview(View::of(*_container));
 
-    const platform::DateComponents start = calendar.components(KTDateHelper::todayPlusOneHour().milliseconds());
+    const KTDate start = KTDateHelper::todayPlusOneHour();
     _datePicker = new QCalendarWidget;
-    _datePicker->setFirstDayOfWeek(qtDayOfWeek(calendar.firstWeekday()));
+    _datePicker->setFirstDayOfWeek(KTDayAndTime::firstDayOfWeek());
     _datePicker->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     // Short names would be cut off in a grid as narrow as the popover.
     _datePicker->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
-    _datePicker->setSelectedDate(QDate(start.year.value_or(0), start.month.value_or(1), start.day.value_or(1)));
+    _datePicker->setSelectedDate(KTDayAndTime::dayOfDate(start));
     View::of(*_container).addSubview(View::of(*_datePicker));
 
-    const platform::DateComponents time = calendar.components(KTDateHelper::todayPlusOneHour().milliseconds());
     _timePicker = new QTimeEdit;
     _timePicker->setDisplayFormat(QStringLiteral("HH:mm"));
     _timePicker->setFrame(false);
-    _timePicker->setTime(QTime(time.hour.value_or(0), time.minute.value_or(0), time.second.value_or(0)));
+    _timePicker->setTime(KTDayAndTime::timeOfDate(start));
     View::of(*_container).addSubview(View::of(*_timePicker));
 
     _cancelButton = new QPushButton(platform::Localized(QStringLiteral("Cancel_Action")));
@@ -171,21 +160,7 @@ bool KTSnoozePopoverViewController::eventFilter(QObject* watched, QEvent* event)
 
 KTDate KTSnoozePopoverViewController::selectedDate() const
 {
-    const platform::Calendar calendar = platform::Calendar::current();
-    const QDate day = _datePicker->selectedDate();
-    const QTime time = _timePicker->time();
-    platform::DateComponents components;
-    components.year = day.year();
-    components.month = day.month();
-    components.day = day.day();
-    components.hour = time.hour();
-    components.minute = time.minute();
-    components.second = time.second();
-    platform::DstResolution resolution;
-    resolution.skipped = platform::SkippedTimePolicy::PreviousTimePreservingSmallerUnits;
-    // Only a date far outside the calendar's range fails; the picked day's start stands in then.
-    const std::optional<std::int64_t> date = calendar.dateFromComponents(components, resolution);
-    return KTDate(date.value_or(day.startOfDay().toMSecsSinceEpoch()));
+    return KTDayAndTime::dateWithDay(_datePicker->selectedDate(), _timePicker->time());
 }
 
 void KTSnoozePopoverViewController::actionPressed()

@@ -9,8 +9,6 @@
 #include "toolkit/KTSegmentControlDelegate.h"
 #include "toolkit/KTView.h"
 
-#include <QPalette>
-
 #include <cmath>
 
 using platform::ui::AnimationContext;
@@ -34,22 +32,6 @@ void setUpButton(KTButton& button)
     // The selected segment shows by the bar alone: no pressed or checked panel.
     button.setStyleSheet(kBorderlessButtonStyle);
     button.setFocusPolicy(Qt::StrongFocus);
-}
-
-// The button shows the title's string in its font, kerning and colour.
-void setAttributedTitle(KTButton& button, const platform::ui::AttributedString& title)
-{
-    QFont font = title.font().value_or(button.font());
-    font.setLetterSpacing(QFont::AbsoluteSpacing, title.kerning());
-    button.setFont(font);
-    if (title.foregroundColor()) {
-        QPalette palette = button.palette();
-        for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText}) {
-            palette.setColor(role, *title.foregroundColor());
-        }
-        button.setPalette(palette);
-    }
-    button.setText(title.string());
 }
 
 } // namespace
@@ -167,8 +149,8 @@ void KTSegmentControl::_setDefaultTitles()
         return string;
     };
     // A push button centres its title already.
-    setAttributedTitle(*_leftButton, title(kLeftTitleKey));
-    setAttributedTitle(*_rightButton, title(kRightTitleKey));
+    _leftButton->setAttributedTitle(title(kLeftTitleKey));
+    _rightButton->setAttributedTitle(title(kRightTitleKey));
     update();
 }
 

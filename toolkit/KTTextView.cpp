@@ -32,10 +32,8 @@ double ceilPoint(double value)
 const QString KTTextView::kDidChangeSelectionNotification = QStringLiteral("KTTextViewDidChangeSelectionNotification");
 
 KTTextView::KTTextView(QWidget* parent)
-    : QTextEdit(parent)
-    , View(this)
+    : TextView(parent)
 {
-    setAcceptRichText(false);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -129,7 +127,7 @@ void KTTextView::setFont(const QFont& font)
 void KTTextView::setString(const QString& string)
 {
     _settingString = true;
-    setPlainText(string);
+    TextView::setString(string);
     _settingString = false;
     _applyLineHeight();
     _updatePlaceholderVisibility();
@@ -227,7 +225,7 @@ void KTTextView::layoutSubviews()
 void KTTextView::keyPressEvent(QKeyEvent* event)
 {
     if (isReadOnly()) {
-        QTextEdit::keyPressEvent(event);
+        TextView::keyPressEvent(event);
         return;
     }
     const platform::ui::KeyEvent key = platform::ui::KeyEvent::fromQKeyEvent(*event);
@@ -242,7 +240,7 @@ void KTTextView::keyPressEvent(QKeyEvent* event)
             return;
         }
         if (_allowsReturn) {
-            insertPlainText(kLineBreak);
+            insertText(kLineBreak);
         }
         return;
     }
@@ -258,7 +256,7 @@ void KTTextView::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
-    QTextEdit::keyPressEvent(event);
+    TextView::keyPressEvent(event);
 }
 
 void KTTextView::_selectionDidChange()

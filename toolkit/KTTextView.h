@@ -1,13 +1,12 @@
 #pragma once
 
 #include "platform/ui/text/ParagraphStyle.h"
-#include "platform/ui/view/View.h"
+#include "platform/ui/text/TextView.h"
 #include "toolkit/KTPlaceholderView.h"
 
 #include <QColor>
 #include <QPointer>
 #include <QString>
-#include <QTextEdit>
 
 #include <optional>
 
@@ -18,8 +17,9 @@ class KTTextViewDelegate;
 // neighbours, it keeps its height at that of its text (an empty text and a
 // trailing line break each count as a line), up to `maximumNumberOfLines`
 // lines. It shows a placeholder while empty and hands Return and Tab to its
-// delegate. Main thread only.
-class KTTextView : public QTextEdit, public platform::ui::View {
+// delegate. Its edits pass the text view's gate (platform::ui::TextView).
+// Main thread only.
+class KTTextView : public platform::ui::TextView {
     Q_OBJECT
 
 public:
@@ -60,8 +60,7 @@ public:
 
     // The font of the text and of the placeholder.
     void setFont(const QFont& font);
-    QString string() const { return toPlainText(); }
-    // Replaces the text; the placeholder follows at once, the height at the next layout.
+    // Replaces the text in code; the placeholder follows at once, the height at the next layout.
     void setString(const QString& string);
     // The text, else the placeholder, else nothing.
     std::optional<QString> textOrPlaceholder() const;

@@ -13,8 +13,8 @@
 
 namespace {
 
-// Every picture the toolkit, the tour cards, the cards, the toolbar, the menu bar and the
-// desktop entry ask for by name.
+// Every picture the toolkit, the tour cards, the cards, the editor, the list rows, the
+// toolbar, the menu bar and the desktop entry ask for by name.
 const char* const kPictureNames[] = {
     "checkmark",         "checkmark_selected",
     "tarn_logo",         "tourIconTarn",
@@ -29,6 +29,10 @@ const char* const kPictureNames[] = {
     "seeAllIcon",        "seeAllIconSelected",
     "settingsIcon",      "menuBarIcon",
     "menuBarIcon_white", "AppIcon",
+    "closeIcon",         "moreIcon",
+    "plusIcon",          "clearIcon",
+    "optionsIcon",       "optionsIconPressed",
+    "optionsIconToolbar",
 };
 
 constexpr double kSheetCell = 96;
@@ -75,6 +79,7 @@ TEST(KTPicturesTest, AlternatePicturesMatchTheirPlainOnesInSize)
     const std::pair<const char*, const char*> pairs[] = {
         {"checkmark", "checkmark_selected"},  {"addIcon", "addIconSelected"},       {"cardsIcon", "cardsIconSelected"},
         {"seeAllIcon", "seeAllIconSelected"}, {"menuBarIcon", "menuBarIcon_white"},
+        {"optionsIcon", "optionsIconPressed"},
     };
     tests::ApplicationBundleScope bundle;
     for (const auto& [plain, alternate] : pairs) {

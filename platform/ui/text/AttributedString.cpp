@@ -1,5 +1,7 @@
 #include "platform/ui/text/AttributedString.h"
 
+#include <algorithm>
+
 namespace platform::ui {
 
 AttributedString::AttributedString(QString string)
@@ -31,6 +33,15 @@ AttributedString AttributedString::withLineSpacing(const QString& string, double
     style.lineHeightMultiple = lineHeightMultiple;
     attributed.setParagraphStyle(style);
     return attributed;
+}
+
+void AttributedString::addAttributes(qsizetype start, qsizetype length, const TextAttributes& attributes)
+{
+    const qsizetype begin = std::clamp<qsizetype>(start, 0, _string.size());
+    const qsizetype end = std::clamp<qsizetype>(start + std::max<qsizetype>(length, 0), begin, _string.size());
+    if (end > begin) {
+        _runs.push_back(AttributeRun{begin, end - begin, attributes});
+    }
 }
 
 } // namespace platform::ui

@@ -7,13 +7,34 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace platform::ui {
 
+// Attributes of a stretch of text; an unset one leaves the text's own.
+struct TextAttributes {
+    std::optional<QFont> font = std::nullopt;
+    std::optional<QColor> foregroundColor = std::nullopt;
+    std::optional<bool> strikethrough = std::nullopt;
+
+    bool operator==(const TextAttributes&) const = default;
+};
+
+// Attributes laid over the characters from start, length of them.
+struct AttributeRun {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    TextAttributes attributes;
+
+    bool operator==(const AttributeRun&) const = default;
+};
+
 // A text with one set of attributes over its whole length, as the
-// interface's labels and captions carry them. An attribute left unset takes
-// the text system's default when the text is laid out: the system font at
-// the default size, no kerning, black, the default paragraph style.
+// interface's labels and captions carry them, and runs of attributes over
+// parts of it (a bold name in a row, a struck-through line). An attribute
+// left unset takes the text system's default when the text is laid out:
+// the system font at the default size, no kerning, black, the default
+// paragraph style.
 class AttributedString {
 public:
     AttributedString() = default;
@@ -48,6 +69,11 @@ public:
     const std::optional<ParagraphStyle>& paragraphStyle() const { return _paragraphStyle; }
     void setParagraphStyle(const ParagraphStyle& style) { _paragraphStyle = style; }
 
+    // Runs apply in the order they were added, a later one over an earlier
+    // one, each over the whole-text attributes; a run is cut to the text.
+    const std::vector<AttributeRun>& attributeRuns() const { return _runs; }
+    void addAttributes(qsizetype start, qsizetype length, const TextAttributes& attributes);
+
     bool operator==(const AttributedString&) const = default;
 
 private:
@@ -56,6 +82,7 @@ private:
     double _kerning = 0;
     std::optional<QColor> _foregroundColor;
     std::optional<ParagraphStyle> _paragraphStyle;
+    std::vector<AttributeRun> _runs;
 };
 
 } // namespace platform::ui

@@ -22,13 +22,15 @@ enum class LineBreakMode {
 
 // How the lines of a paragraph break, align and stand apart. A zero line
 // height multiple or limit leaves the font's own line height alone; the
-// multiple applies first, the limits after it.
+// multiple applies first, the limits after it. The paragraph spacing stands
+// between one paragraph and the next, so none follows the last.
 struct ParagraphStyle {
     TextAlignment alignment = TextAlignment::Natural;
     LineBreakMode lineBreakMode = LineBreakMode::WordWrapping;
     double lineHeightMultiple = 0;
     double minimumLineHeight = 0;
     double maximumLineHeight = 0;
+    double paragraphSpacing = 0;
 
     bool operator==(const ParagraphStyle&) const = default;
 };

@@ -78,24 +78,30 @@ bool isLineBreak(QChar character)
            character == QChar::ParagraphSeparator;
 }
 
-// The paragraphs between line breaks ("\r\n" is one); a break at the very
-// end starts no paragraph, as the text system lays out no glyph after it.
-QStringList paragraphsOf(const QString& string)
+struct ParagraphRange {
+    qsizetype start;
+    QString text;
+};
+
+// The paragraphs between line breaks ("\r\n" is one), each with where it
+// starts in the string; a break at the very end starts no paragraph, as the
+// text system lays out no glyph after it.
+std::vector<ParagraphRange> paragraphsOf(const QString& string)
 {
-    QStringList paragraphs;
+    std::vector<ParagraphRange> paragraphs;
     qsizetype start = 0;
     for (qsizetype index = 0; index < string.size(); ++index) {
         if (!isLineBreak(string[index])) {
             continue;
         }
-        paragraphs.append(string.mid(start, index - start));
+        paragraphs.push_back({start, string.mid(start, index - start)});
         if (string[index] == u'\r' && index + 1 < string.size() && string[index + 1] == u'\n') {
             ++index;
         }
         start = index + 1;
     }
     if (start < string.size()) {
-        paragraphs.append(string.mid(start));
+        paragraphs.push_back({start, string.mid(start)});
     }
     return paragraphs;
 }
@@ -105,6 +111,36 @@ QFont layoutFont(const AttributedString& text)
     QFont font = text.font().value_or(Font::systemFontOfSize(Font::kDefaultSize));
     font.setLetterSpacing(QFont::AbsoluteSpacing, text.kerning());
     return font;
+}
+
+// The runs that fall into the paragraph, in the paragraph's own positions.
+QList<QTextLayout::FormatRange> formatsOf(const AttributedString& text, const ParagraphRange& paragraph)
+{
+    QList<QTextLayout::FormatRange> formats;
+    const qsizetype paragraphEnd = paragraph.start + paragraph.text.size();
+    for (const AttributeRun& run : text.attributeRuns()) {
+        const qsizetype start = std::max(run.start, paragraph.start);
+        const qsizetype end = std::min(run.start + run.length, paragraphEnd);
+        if (end <= start) {
+            continue;
+        }
+        QTextLayout::FormatRange range;
+        range.start = int(start - paragraph.start);
+        range.length = int(end - start);
+        if (run.attributes.font) {
+            QFont font = *run.attributes.font;
+            font.setLetterSpacing(QFont::AbsoluteSpacing, text.kerning());
+            range.format.setFont(font);
+        }
+        if (run.attributes.foregroundColor) {
+            range.format.setForeground(*run.attributes.foregroundColor);
+        }
+        if (run.attributes.strikethrough) {
+            range.format.setFontStrikeOut(*run.attributes.strikethrough);
+        }
+        formats.append(range);
+    }
+    return formats;
 }
 
 } // namespace
@@ -147,12 +183,21 @@ void TextLayout::layOut(const AttributedString& text)
     double top = 0;
     double left = std::numeric_limits<double>::infinity();
     double right = -std::numeric_limits<double>::infinity();
-    for (const QString& paragraphText : paragraphsOf(text.string())) {
+    const std::vector<ParagraphRange> paragraphs = paragraphsOf(text.string());
+    for (const ParagraphRange& range : paragraphs) {
+        const QString& paragraphText = range.text;
+        if (&range != &paragraphs.front()) {
+            top += style.paragraphSpacing;
+        }
         Paragraph paragraph;
         const QString shown =
             truncating ? QFontMetricsF(font).elidedText(paragraphText, *breaking.elideMode, lineWidth) : paragraphText;
         paragraph.clipped = singleLine;
         paragraph.layout = std::make_unique<QTextLayout>(shown, font);
+        // A truncated paragraph shows other characters than the runs count.
+        if (shown == paragraphText) {
+            paragraph.layout->setFormats(formatsOf(text, range));
+        }
         option.setAlignment(limited ? alignment(style.alignment, paragraphText) : Qt::AlignLeft | Qt::AlignAbsolute);
         paragraph.layout->setTextOption(option);
 

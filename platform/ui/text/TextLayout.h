@@ -16,7 +16,9 @@ namespace platform::ui {
 // An attributed string laid out at a width as the original text system lays
 // it out in a container of that width, unlimited height and no line
 // fragment padding: lines stacked from the top, each as high as the font's
-// line height (ascent, descent and leading) under the paragraph style.
+// line height (ascent, descent and leading, of the tallest font on it)
+// under the paragraph style, paragraphs apart by its paragraph spacing; the
+// attribute runs set the fonts, colours and strike-through of their stretch.
 // Used on one thread at a time; any thread will do.
 class TextLayout {
 public:

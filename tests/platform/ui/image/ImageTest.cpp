@@ -71,12 +71,12 @@ TEST_F(ImageTest, FindsPicturesWithOrWithoutTheirExtension)
 TEST_F(ImageTest, MissingPictureIsNullAndLoggedOnce)
 {
     const Log::Capture log;
-    for (const char* name : {"leftArrow", "leftArrow", "broken", "../Resources/checkmark", ""}) {
+    for (const char* name : {"noSuchPicture", "noSuchPicture", "broken", "../Resources/checkmark", ""}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(Image::named(QString::fromLatin1(name)).isNull());
     }
     const QStringList messages = log.messages();
-    EXPECT_EQ(messages.filter(QStringLiteral("\"leftArrow\"")).size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(messages.filter(QStringLiteral("\"noSuchPicture\"")).size(), 1) << messages.join(u'\n').toStdString();
     EXPECT_EQ(messages.filter(QStringLiteral("\"broken\"")).size(), 1);
     EXPECT_EQ(messages.filter(QStringLiteral("\"../Resources/checkmark\"")).size(), 1)
         << "a path is not a picture name";

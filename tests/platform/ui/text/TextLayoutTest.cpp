@@ -274,3 +274,44 @@ TEST_F(TextLayoutTest, LineSpacingBuilderSetsTheParagraphStyle)
 }
 
 } // namespace
+
+TEST_F(TextLayoutTest, ParagraphSpacingStandsBetweenParagraphsOnly)
+{
+    ParagraphStyle spaced;
+    spaced.paragraphSpacing = 10;
+    const struct {
+        QString string;
+        double spacings;
+    } cases[] = {
+        {QStringLiteral("Milk"), 0},
+        {QStringLiteral("Milk\nEggs"), 1},
+        {QStringLiteral("Milk\nEggs\n"), 1}, // a closing break lays out no paragraph
+        {QStringLiteral("Milk\n\nEggs"), 2}, // an empty paragraph is one too
+    };
+    for (const auto& c : cases) {
+        const double plain = TextLayout::boundingRect(text(c.string), 300).height();
+        EXPECT_NEAR(TextLayout::boundingRect(text(c.string, spaced), 300).height(), plain + 10 * c.spacings, kTolerance)
+            << c.string.toStdString();
+    }
+}
+
+TEST_F(TextLayoutTest, AttributeRunsSetTheFontOfTheirStretch)
+{
+    // A larger bold name in a row: the line grows to its font and the text widens.
+    const QFont bold = *FontCatalog::system().font(QStringLiteral("AvenirNext-Bold"), 2 * kFontSize);
+    AttributedString row = text(QStringLiteral("Home\nlake"));
+    const QRectF plain = TextLayout::boundingRect(row, 1000);
+    row.addAttributes(0, 4, TextAttributes{.font = bold});
+    const QRectF marked = TextLayout::boundingRect(row, 1000);
+    EXPECT_NEAR(marked.height(), QFontMetricsF(bold).lineSpacing() + lineHeight, kTolerance);
+    EXPECT_GT(marked.width(), plain.width());
+
+    // Runs outside the text are cut away; colour and strike-through change no size.
+    AttributedString struck = text(QStringLiteral("Home\nnear the lake"));
+    struck.addAttributes(5, 1000, TextAttributes{.foregroundColor = QColor(Qt::gray), .strikethrough = true});
+    struck.addAttributes(-5, 3, TextAttributes{.font = bold});
+    ASSERT_EQ(struck.attributeRuns().size(), 1u);
+    EXPECT_EQ(struck.attributeRuns().front().length, 13);
+    EXPECT_EQ(TextLayout::boundingRect(struck, 1000),
+              TextLayout::boundingRect(text(QStringLiteral("Home\nnear the lake")), 1000));
+}

@@ -1,0 +1,7 @@
+#include "toolkit/KTSlider.h"
+
+KTSlider::KTSlider(QWidget* parent)
+    : QSlider(Qt::Horizontal, parent)
+    , View(this)
+{
+}
