@@ -594,6 +594,8 @@ void AppDelegate::_showSettings()
 {
     if (!_settings) {
         _settings = std::make_unique<KTSettingsWindowController>(KTCloudKitManaging::sharedInstance(), *_userSettings);
+        // The menu's keys (close, quit, preferences…) work in this window too.
+        _menuBarController->addShortcutsToWidget(*_settings->window());
         _settings->setWindowWillClose([this] {
             // The window is closing inside its own handler: it goes once that has returned.
             if (_settings) {
@@ -610,6 +612,7 @@ void AppDelegate::_showShortcuts()
         const KTMenuViewController* menu = _menuBarController.get();
         _shortcutsWindow = std::make_unique<KTKeyboardShortcutsWindowController>(
             [menu](KTShortcutCommand command) { return menu->keyboardShortcuts(command); });
+        _menuBarController->addShortcutsToWidget(*_shortcutsWindow->window());
     }
     _shortcutsWindow->showWindow();
 }
