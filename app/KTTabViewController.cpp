@@ -8,7 +8,9 @@
 #include "platform/ui/events/KeyEvent.h"
 #include "platform/ui/events/Responder.h"
 #include "platform/ui/image/Image.h"
+#include "service/KTCloudKitManaging.h"
 #include "service/KTSettingsObject.h"
+#include "service/KTUserDefaults.h"
 #include "toolkit/KTColor.h"
 #include "app/KTMenuViewController.h"
 #include "app/KTTabViewControllerDelegate.h"
@@ -140,6 +142,7 @@ KTView* KTTabViewController::view()
             weakSelf->_addControllers();
             weakSelf->_addObservers();
             weakSelf->_updateViewsForActiveTab();
+            weakSelf->_showTourIfNecessary();
         });
     }
     return _view;
@@ -327,6 +330,16 @@ void KTTabViewController::_addObservers()
     observe(KTSkipTopCardLeftMenuActionNotification,
             [](KTTabViewController& self) { self._skipTopCardIfPossible(true); });
     observe(KTTourCompleteNotification, [](KTTabViewController& self) { self._completeTour(); });
+}
+
+void KTTabViewController::_showTourIfNecessary()
+{
+    KTUserDefaults& defaults = KTUserDefaults::sharedInstance();
+    if (defaults.onGetDidFinishTour()) {
+        return;
+    }
+    showOverlay(std::make_unique<KTTourViewController>(KTCloudKitManaging::sharedInstance(), *_userSettings, defaults),
+                KTOverlayKind::Tour);
 }
 
 void KTTabViewController::onSetActiveTab(unsigned tab)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/CallbackList.h"
+#include "preferences/KTTourViewController.h"
 #include "toolkit/KTBaseViewController.h"
 #include "toolkit/KTBaseViewControllerDelegate.h"
 #include "toolkit/KTButton.h"
@@ -8,6 +9,7 @@
 #include "toolkit/KTGradientView.h"
 #include "toolkit/KTView.h"
 
+#include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -63,7 +65,6 @@ inline const QString KTSkipTopCardLeftMenuActionNotification =
     QStringLiteral("com.velmora.KTSkipTopCardLeftMenuActionNotification");
 inline const QString KTListViewShouldSearchNotification =
     QStringLiteral("com.velmora.KTListViewShouldSearchNotification");
-inline const QString KTTourCompleteNotification = QStringLiteral("com.velmora.KTTourCompleteNotification");
 
 // The root content of the main window and of the menu-bar panel, one per
 // owner: an 80-point toolbar on the left (add, cards, list and settings
@@ -73,8 +74,9 @@ inline const QString KTTourCompleteNotification = QStringLiteral("com.velmora.KT
 // announces through the six enable and disable notifications which menu
 // commands apply. Main thread only: every view change runs there.
 //
-// Until the list, the editor, the checklist and sharing screens and the
-// tour exist, the add and list buttons are disabled and the requests for
+// While the tour flag is not set, the view is built with the first-run tour
+// shown over it. Until the list, the editor, the checklist and sharing
+// screens exist, the add and list buttons are disabled and the requests for
 // those screens are not observed.
 class KTTabViewController : public QObject, public KTBaseViewControllerDelegate, public KTButtonDelegate {
     Q_OBJECT
@@ -158,6 +160,10 @@ public:
     // Ctrl+F (search) and Ctrl+Left (skip to the left on the card tab).
     // False for every other key, which goes on to the parent.
     bool keyDown(const platform::ui::KeyEvent& event);
+    // The keys keyDown() and cancelOperation() answer, as the shortcuts window lists them.
+    static QKeySequence searchShortcut() { return QKeySequence(Qt::CTRL | Qt::Key_F); }
+    static QKeySequence skipLeftShortcut() { return QKeySequence(Qt::CTRL | Qt::Key_Left); }
+    static QKeySequence cancelShortcut() { return QKeySequence(Qt::Key_Escape); }
     // Escape: the shown overlay's left-button action (not the tour's), else
     // the delegate's shouldCloseWindowWithCardController. Always handled.
     bool cancelOperation();
@@ -167,6 +173,7 @@ private:
     void _setConstraints();
     void _addControllers();
     void _addObservers();
+    void _showTourIfNecessary();
     void _updateViewsForActiveTab();
     void _postMenuStateForOverlay(KTOverlayKind kind);
     bool _cardGateIsOpen() const;
