@@ -5,6 +5,7 @@
 #include "app/KTTabViewController.h"
 #include "app/KTTabViewWindowController.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/defaults/UserDefaults.h"
 #include "platform/strings/Localized.h"
 #include "preferences/KTSettingsWindowController.h"
 #include "toolkit/KTWindow.h"
@@ -168,6 +169,30 @@ TEST_F(AppDelegatePreferencesTest, TheShortcutsWindowIsMadeOnceAndNamesTheKeysTh
     post(KTShowKeyboardShortcutsNotification);
     EXPECT_EQ(delegate->shortcutsWindow(), shortcuts);
     EXPECT_TRUE(shortcuts->window()->isVisible());
+}
+
+TEST_F(AppDelegatePreferencesTest, TheWindowOfTheFirstLaunchKeepsItsFrameOnceTheTourHasEnded)
+{
+    platform::UserDefaults::standard().remove(KTWindowAutoSaveName);
+    defaults().onSetDidFinishTour(false);
+    launch();
+    KTWindow* window = delegate->tabWindow()->window();
+    EXPECT_EQ(window->size(), QSize(430, 540)) << "the tour's frame";
+
+    // Resized during the tour: not kept.
+    window->resize(460, 560);
+    tests::runFor(std::chrono::milliseconds(400));
+    EXPECT_FALSE(platform::UserDefaults::standard().dataForKey(KTWindowAutoSaveName));
+
+    // Resized after it: kept for the next launch.
+    platform::NotificationCenter::defaultCenter().post(KTTourCompleteNotification);
+    defaults().onSetDidFinishTour(true);
+    window->resize(500, 520);
+    ASSERT_TRUE(tests::runUntil(
+        [] { return platform::UserDefaults::standard().dataForKey(KTWindowAutoSaveName).has_value(); }));
+    delegate.reset();
+    launch();
+    EXPECT_EQ(delegate->tabWindow()->window()->size(), QSize(500, 520));
 }
 
 } // namespace
