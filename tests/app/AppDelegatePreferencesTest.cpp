@@ -95,7 +95,7 @@ TEST_F(AppDelegatePreferencesTest, TickingMenuBarModeSwitchesTheRunningApplicati
     EXPECT_TRUE(preferences && preferences->window()->isVisible());
 }
 
-TEST_F(AppDelegatePreferencesTest, TheSnoozeChoiceAndDeleteCompletedTakeEffectAtTheirNextUse)
+TEST_F(AppDelegatePreferencesTest, TheSnoozeChoiceMorningHourAndDeleteCompletedTakeEffectAtTheirNextUse)
 {
     settings().setSnoozeType(KTSnoozeTypeNextDay);
     settings().setShouldDeleteCompleted(true);
@@ -112,6 +112,22 @@ TEST_F(AppDelegatePreferencesTest, TheSnoozeChoiceAndDeleteCompletedTakeEffectAt
         settle();
         const auto stored = manager().fetchReminderWithReminderID(due->reminderID());
         return stored && stored->fire_date() && stored->fire_date()->milliseconds() == kNow + 15 * 60 * 1000;
+    }));
+
+    // "1 Day" and a 6 AM morning: an undated card snoozes to tomorrow at six.
+    tests::pressKey(*preferences.snoozeSetting(), Qt::Key_Home);
+    tests::pressKey(*preferences.morningHour(), Qt::Key_Home);
+    tests::pressKey(*preferences.morningHour(), Qt::Key_Down, 5);
+    ASSERT_EQ(preferences.morningHour()->currentText(), QStringLiteral("6 AM"));
+    auto undated = tests::ReminderBuilder().titled(QStringLiteral("Someday")).build();
+    manager().saveReminder(undated, false);
+    settle();
+    ASSERT_TRUE(manager().snoozeReminder(manager().fetchReminderWithReminderID(undated->reminderID())));
+    ASSERT_TRUE(tests::runUntil([&] {
+        settle();
+        const auto stored = manager().fetchReminderWithReminderID(undated->reminderID());
+        // 10:00 today to 06:00 tomorrow.
+        return stored && stored->fire_date() && stored->fire_date()->milliseconds() == kNow + 20 * kHour;
     }));
 
     // Completed reminders kept: the next clean-up leaves an old one alone.
