@@ -1,6 +1,7 @@
 #include "platform/ui/table/TableView.h"
 
 #include "platform/ui/animation/AnimationContext.h"
+#include "platform/ui/scroll/ClipView.h"
 #include "platform/ui/scroll/ScrollView.h"
 #include "platform/ui/table/TableCellView.h"
 #include "platform/ui/table/TableColumn.h"
@@ -162,8 +163,14 @@ double TableView::tableWidth() const
 void TableView::updateFrame()
 {
     const QRectF target(frame().topLeft(), QSizeF(tableWidth(), _offsets.back()));
-    if (!sameRect(target, frame())) {
-        setFrame(target);
+    if (sameRect(target, frame())) {
+        return;
+    }
+    setFrame(target);
+    // A shorter table keeps the scroll position in range, also before its window shows.
+    if (ScrollView* scrollView = ScrollView::enclosingScrollView(this)) {
+        ClipView* clip = scrollView->contentView();
+        clip->scrollToPoint(clip->boundsOrigin());
     }
 }
 
