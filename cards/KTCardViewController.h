@@ -106,8 +106,12 @@ public:
     void invalidateUpdateTimer();
     bool isUpdateTimerValid() const;
 
-    // The working list in stack order; index 0 is the top card.
+    // The working list in stack order; index 0 is the top card. A reload
+    // takes the first cards at once and the rest from a background fetch:
+    // until that arrives the list holds only the first of reminderCount().
     const std::vector<std::shared_ptr<KTReminderObject>>& reminders() const { return _reminders; }
+    // How many cards the stack holds, loaded or not.
+    std::size_t reminderCount() const { return _reminders.size() + _unloadedCount; }
 
     // The views, built when the view loads; null before.
     KTStackView* stackView() const { return _stackView; }
@@ -175,7 +179,9 @@ private:
     void addObservers();
     void _fetchDataFromTheDatabase();
     void _fetchDataInTheBackground();
-    void _installReminders(std::vector<std::shared_ptr<KTReminderObject>> reminders);
+    void _installReminders(std::vector<std::shared_ptr<KTReminderObject>> reminders, std::size_t unloaded = 0);
+    // Loads the cards a reload left for the background fetch, now.
+    void _completeReminderList();
     void _moveRequestedReminderToTopIfNecessary();
     void _syncWithiCloud();
     void _syncComplete();
@@ -201,6 +207,13 @@ private:
     KTSettingsObject& _userSettings;
 
     std::vector<std::shared_ptr<KTReminderObject>> _reminders;
+    // The cards after _reminders that the background fetch is to bring.
+    std::size_t _unloadedCount = 0;
+    // Counts the list's changes, so that a background fetch started before
+    // one is not installed over it; and the background fetches, so that only
+    // the latest of them installs.
+    std::uint64_t _listGeneration = 0;
+    std::uint64_t _backgroundFetches = 0;
     std::optional<QString> _reminderIDToShowOnTop;
     bool _skipLeft = false;
     // Set on the sync manager's queues, read on the main thread.
@@ -219,6 +232,7 @@ private:
     std::unique_ptr<platform::ui::Popover> _snoozePopover;
 
     std::unique_ptr<QTimer> _updateTimer;
+    std::unique_ptr<QTimer> _restOfListTimer;
     // When the refresh timer fires next, on platform::Clock.
     std::int64_t _nextUpdate = 0;
     bool _hasAppeared = false;

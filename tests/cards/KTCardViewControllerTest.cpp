@@ -141,6 +141,8 @@ TEST_F(KTCardViewControllerTest, TheCountTextsAndTheBadgeFollowTheNumberOfCards)
         {1, "1 reminder", "1 reminder"},
         {2, "2 reminders", "2 reminders"},
         {12, "12 reminders", "12 reminders"},
+        // More than a reload loads at once: the count is of all of them.
+        {25, "25 reminders", "25 reminders"},
     };
     recordCountNotifications();
     open();
@@ -322,6 +324,41 @@ TEST_F(KTCardViewControllerTest, TheStackReloadsFiveMinutesAfterTheLastFetchAndE
     tests::runFor(std::chrono::milliseconds(1100));
     EXPECT_EQ(listTitles().size(), 3) << "a stopped timer reloads nothing";
     EXPECT_EQ(sync->syncRequests(), syncsBeforeStop);
+}
+
+// A reload takes the first cards at once and the rest from the store in the
+// background; what needs every card (a reminder asked for on top, the order a
+// skip stores) still gets all of them.
+TEST_F(KTCardViewControllerTest, ALongStackShowsItsFirstCardsAtOnceAndGetsTheRestInTheBackground)
+{
+    constexpr int kStored = 25;
+    QStringList stored;
+    std::shared_ptr<KTReminderObject> last;
+    for (int i = 1; i <= kStored; ++i) {
+        stored << QStringLiteral("Card %1").arg(i, 2, 10, QLatin1Char('0'));
+        last = store(stored.back());
+    }
+    open();
+    EXPECT_LT(screen->reminders().size(), std::size_t{kStored});
+    EXPECT_EQ(listTitles(), stored.mid(0, listTitles().size())) << "the first cards, in the stack's order";
+    EXPECT_EQ(screen->reminderCount(), std::size_t{kStored});
+    EXPECT_EQ(card(0).reminder()->title(), "Card 01");
+    EXPECT_TRUE(tests::runUntil([this] { return screen->reminders().size() == std::size_t{kStored}; }));
+    EXPECT_EQ(listTitles(), stored);
+
+    screen->showReminderWithID(*last->reminderID());
+    screen->fetchData();
+    EXPECT_TRUE(tests::runUntil([this] { return topTitle() == "Card 25"; }))
+        << "a requested reminder among the cards still to come goes on top once they arrive";
+
+    screen->fetchData();
+    ASSERT_LT(screen->reminders().size(), std::size_t{kStored});
+    screen->shouldSkipTopCard();
+    settleStack();
+    QStringList skipped = stored.mid(1);
+    skipped << stored.front();
+    EXPECT_EQ(listTitles(), skipped);
+    EXPECT_EQ(storedActiveTitles(), skipped) << "the skip stored the order of every card";
 }
 
 TEST_F(KTCardViewControllerTest, StoreNotificationsReloadTheStackAndAnAddedReminderIsFetchedOffTheMainThread)
