@@ -159,6 +159,7 @@ void AppDelegate::_buildMenuBar()
     if (!_menuBarController) {
         _menuBarController = std::make_unique<KTMenuViewController>();
         _menuBarController->setScreenAvailable(KTMenuViewController::Screen::Editor, true);
+        _menuBarController->setScreenAvailable(KTMenuViewController::Screen::List, true);
     }
 }
 

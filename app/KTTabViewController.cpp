@@ -1,6 +1,7 @@
 #include "app/KTTabViewController.h"
 
 #include "cards/KTCardViewController.h"
+#include "list/KTListViewController.h"
 #include "editor/KTEditViewController.h"
 #include "model/KTDispatch.h"
 #include "platform/core/NotificationCenter.h"
@@ -127,6 +128,7 @@ KTTabViewController::~KTTabViewController()
     _overlay.reset();
     _closing.clear();
     _cardController.reset();
+    _listController.reset();
     delete _view.data();
 }
 
@@ -163,6 +165,11 @@ void KTTabViewController::setDelegate(KTTabViewControllerDelegate* delegate)
 KTCardViewController* KTTabViewController::cardController() const
 {
     return _cardController.get();
+}
+
+KTListViewController* KTTabViewController::listController() const
+{
+    return _listController.get();
 }
 
 void KTTabViewController::clearCardController()
@@ -246,8 +253,6 @@ void KTTabViewController::_prepareViews()
                    QStringLiteral("List_Icon_Tooltip"), QStringLiteral("List_Button_Accessibility_Label"));
     _listViewButton->setCheckable(true);
     connect(_listViewButton, &QPushButton::clicked, this, [this] { _clickedListViewButton(); });
-    // The list screen is not built yet.
-    _listViewButton->setEnabled(false);
 
     _settingsButton = makeButton(QStringLiteral("settingsIcon"), QString(), QStringLiteral("Settings_Icon_Tooltip"),
                                  QStringLiteral("Settings_Button_Accessibility_Label"));
@@ -307,6 +312,8 @@ void KTTabViewController::_addControllers()
 {
     _cardController = std::make_unique<KTCardViewController>();
     _addController(*_cardController, false, false);
+    _listController = std::make_unique<KTListViewController>(KTListTableTypeUpcoming);
+    _addController(*_listController, false, true);
 }
 
 void KTTabViewController::_addObservers()
@@ -329,6 +336,7 @@ void KTTabViewController::_addObservers()
     observe(KTSkipTopCardMenuActionNotification, [](KTTabViewController& self) { self._skipTopCardIfPossible(false); });
     observe(KTSkipTopCardLeftMenuActionNotification,
             [](KTTabViewController& self) { self._skipTopCardIfPossible(true); });
+    observe(KTListViewMenuActionNotification, [](KTTabViewController& self) { self._toggleListIfPossible(); });
     observe(KTTourCompleteNotification, [](KTTabViewController& self) { self._completeTour(); });
     observe(KTNewReminderMenuActionNotification, [](KTTabViewController& self) { self._clickedAddButton(); });
     observe(KTEditTopCardMenuActionNotification, [](KTTabViewController& self) { self._editTopCardIfPossible(); });
@@ -355,8 +363,7 @@ void KTTabViewController::_showTourIfNecessary()
 
 void KTTabViewController::onSetActiveTab(unsigned tab)
 {
-    // The list tab has no screen yet.
-    if (tab != KTActiveTabCards) {
+    if (tab != KTActiveTabCards && tab != KTActiveTabList) {
         return;
     }
     _activeTab = tab;
@@ -370,6 +377,12 @@ void KTTabViewController::_updateViewsForActiveTab()
     }
     if (_cardController && _cardController->isViewLoaded()) {
         _cardController->view()->setHidden(_activeTab != KTActiveTabCards);
+    }
+    if (_listController && _listController->isViewLoaded()) {
+        _listController->view()->setHidden(_activeTab != KTActiveTabList);
+        if (_listController->container()) {
+            _listController->container()->setHidden(_activeTab != KTActiveTabList);
+        }
     }
     _cardViewButton->setChecked(_activeTab == KTActiveTabCards);
     _listViewButton->setChecked(_activeTab == KTActiveTabList);
@@ -615,8 +628,25 @@ void KTTabViewController::_clickedCardViewButton()
 
 void KTTabViewController::_clickedListViewButton()
 {
-    // No list screen yet: the tab stays, and the buttons show it.
-    _listViewButton->setChecked(_activeTab == KTActiveTabList);
+    if (isEditorShown() || !_listController) {
+        // A toggle button flips itself; the tab decides its state.
+        _listViewButton->setChecked(_activeTab == KTActiveTabList);
+        return;
+    }
+    _listController->fetchData();
+    onSetActiveTab(KTActiveTabList);
+}
+
+void KTTabViewController::_toggleListIfPossible()
+{
+    if (isEditorShown()) {
+        return;
+    }
+    if (_activeTab == KTActiveTabList) {
+        onSetActiveTab(KTActiveTabCards);
+    } else {
+        _clickedListViewButton();
+    }
 }
 
 void KTTabViewController::didMouseClick(KTButton& button, QMouseEvent& event)

@@ -7,6 +7,7 @@
 #include "toolkit/KTButton.h"
 #include "toolkit/KTButtonDelegate.h"
 #include "toolkit/KTGradientView.h"
+#include "toolkit/KTScreenNotifications.h"
 #include "toolkit/KTView.h"
 
 #include <QKeySequence>
@@ -19,6 +20,7 @@
 #include <vector>
 
 class KTCardViewController;
+class KTListViewController;
 class KTReminderObject;
 class KTSettingsObject;
 class KTTabViewControllerDelegate;
@@ -68,8 +70,6 @@ inline const QString KTEnableNewReminderMenuActionsNotification =
     QStringLiteral("com.velmora.KTEnableNewReminderMenuActionsNotification");
 inline const QString KTSkipTopCardLeftMenuActionNotification =
     QStringLiteral("com.velmora.KTSkipTopCardLeftMenuActionNotification");
-inline const QString KTListViewShouldSearchNotification =
-    QStringLiteral("com.velmora.KTListViewShouldSearchNotification");
 
 // The root content of the main window and of the menu-bar panel, one per
 // owner: an 80-point toolbar on the left (add, cards, list and settings
@@ -80,9 +80,8 @@ inline const QString KTListViewShouldSearchNotification =
 // commands apply. Main thread only: every view change runs there.
 //
 // While the tour flag is not set, the view is built with the first-run tour
-// shown over it. Until the list, the checklist and sharing screens exist, the
-// list button is disabled and the requests for those screens are not
-// observed. The editor always opens on a copy of a stored reminder, the top
+// shown over it. Until the checklist and sharing screens exist, the
+// requests for those screens are not observed. The editor always opens on a copy of a stored reminder, the top
 // card's included, so that closing it without saving leaves every record of
 // the reminder as it was.
 class KTTabViewController : public QObject, public KTBaseViewControllerDelegate, public KTButtonDelegate {
@@ -110,6 +109,7 @@ public:
 
     // The card screen; null before the view is built and once cleared.
     KTCardViewController* cardController() const;
+    KTListViewController* listController() const;
     // Drops the card screen (the application delegate, on a mode switch,
     // after stopping its refresh timer). The card commands then do nothing.
     void clearCardController();
@@ -199,6 +199,8 @@ private:
     void _closeOverlay();
     void _clickedCardViewButton();
     void _clickedListViewButton();
+    // Unless an editor is shown: the card tab from the list tab, else the list button's action.
+    void _toggleListIfPossible();
 
     KTSettingsObject* _userSettings;
     KTTabViewControllerDelegate* _delegate = nullptr;
@@ -217,6 +219,7 @@ private:
     std::unique_ptr<QMenu> _settingsMenu;
 
     std::unique_ptr<KTCardViewController> _cardController;
+    std::unique_ptr<KTListViewController> _listController;
     std::unique_ptr<KTBaseViewController> _overlay;
     KTOverlayKind _overlayKind = KTOverlayKind::Screen;
     // Overlays on their way out, kept until their closing has finished.

@@ -45,8 +45,6 @@ class Popover;
 // title (a QString) built from the number of cards.
 inline const QString KTReminderCountDidUpdateNotification =
     QStringLiteral("com.velmora.KTReminderCountDidUpdateNotification");
-// Posted by the list after it re-ranked its rows, without object.
-inline const QString KTListViewUpdatedNotification = QStringLiteral("com.velmora.KTListViewUpdatedNotification");
 
 // The card screen: the active reminders as a stack of cards that the user
 // completes, snoozes or skips, with undo on the window's undo manager, a

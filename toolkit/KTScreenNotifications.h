@@ -16,3 +16,11 @@ inline const QString KTUserUpdatedReminderNotification =
 // The user deleted a reminder; object: the reminder.
 inline const QString KTUserDeletedReminderNotification =
     QStringLiteral("com.velmora.KTUserDeletedReminderNotification");
+// Asks for the sharing screen; object: the std::shared_ptr<KTReminderObject> to share.
+inline const QString KTShareControllerRequestedNotification =
+    QStringLiteral("com.velmora.KTShareControllerRequested");
+// The list reordered or changed reminders in bulk; the card stack reads its reminders again. Object nil.
+inline const QString KTListViewUpdatedNotification = QStringLiteral("com.velmora.KTListViewUpdatedNotification");
+// Opens the list's search; object nil.
+inline const QString KTListViewShouldSearchNotification =
+    QStringLiteral("com.velmora.KTListViewShouldSearchNotification");

@@ -6,6 +6,7 @@
 #include "toolkit/KTTextField.h"
 
 #include "cards/KTCardViewController.h"
+#include "list/KTListViewController.h"
 #include "toolkit/KTWindow.h"
 #include "app/KTMenuViewController.h"
 #include "app/KTTabViewController.h"
@@ -149,13 +150,13 @@ protected:
 
 using States = std::vector<bool>;
 
-TEST_F(KTTabViewControllerTest, startsOnTheCardTabWithTheMissingScreensOff)
+TEST_F(KTTabViewControllerTest, startsOnTheCardTabAndTheListButtonOpensTheList)
 {
     EXPECT_EQ(tabs->activeTab(), KTActiveTabCards);
     EXPECT_TRUE(tabs->cardViewButton()->isChecked());
     EXPECT_FALSE(tabs->listViewButton()->isChecked());
     EXPECT_TRUE(tabs->addButton()->isEnabled());
-    EXPECT_FALSE(tabs->listViewButton()->isEnabled()) << "no list to show";
+    EXPECT_TRUE(tabs->listViewButton()->isEnabled());
     EXPECT_TRUE(tabs->settingsButton()->isEnabled());
     EXPECT_TRUE(tabs->fullWindowContainer()->isHidden());
     EXPECT_FALSE(cards().view()->isHidden());
@@ -167,12 +168,23 @@ TEST_F(KTTabViewControllerTest, startsOnTheCardTabWithTheMissingScreensOff)
     makeAllScreensAvailable();
     EXPECT_EQ(itemStates(), (States{true, true, true, true, false, true, true}));
 
-    // The list tab cannot be chosen while it has no screen.
-    tabs->onSetActiveTab(KTActiveTabList);
-    EXPECT_EQ(tabs->activeTab(), KTActiveTabCards);
+    // The list button shows the list tab, the list toggle command goes back to the cards.
+    recorder->clear();
     tabs->listViewButton()->click();
-    EXPECT_TRUE(tabs->cardViewButton()->isChecked());
-    EXPECT_FALSE(tabs->listViewButton()->isChecked());
+    tests::drainMainQueue();
+    EXPECT_EQ(tabs->activeTab(), KTActiveTabList);
+    EXPECT_FALSE(tabs->cardViewButton()->isChecked());
+    EXPECT_TRUE(tabs->listViewButton()->isChecked());
+    EXPECT_FALSE(tabs->listController()->view()->isHidden());
+    EXPECT_TRUE(cards().view()->isHidden());
+    EXPECT_EQ(recorder->posts, (QStringList{KTEnableNewReminderMenuActionsNotification,
+                                            KTDisableCardControllerMenuActionsNotification,
+                                            KTDisableEditControllerMenuActionsNotification}));
+    platform::NotificationCenter::defaultCenter().post(KTListViewMenuActionNotification);
+    tests::drainMainQueue();
+    EXPECT_EQ(tabs->activeTab(), KTActiveTabCards);
+    EXPECT_TRUE(tabs->listController()->view()->isHidden());
+    EXPECT_FALSE(cards().view()->isHidden());
 
     // Toolbar: 80 wide along the left edge, the content beside it.
     EXPECT_EQ(tabs->toolbar()->frame(), QRectF(0, 0, 80, tabs->view()->height()));
@@ -336,7 +348,7 @@ TEST_F(KTTabViewControllerTest, escapeClosesTheOverlayThatCanCloseElseAsksTheDel
     }
 }
 
-TEST_F(KTTabViewControllerTest, ctrlFAsksForTheSearchAQuarterSecondLaterAndStaysOnTheCards)
+TEST_F(KTTabViewControllerTest, ctrlFShowsTheListAndAsksForTheSearchAQuarterSecondLater)
 {
     PostRecorder search({KTListViewShouldSearchNotification});
     tabs->view()->setFocus();
@@ -349,7 +361,8 @@ TEST_F(KTTabViewControllerTest, ctrlFAsksForTheSearchAQuarterSecondLaterAndStays
     EXPECT_GE(elapsed.elapsed(), 250);
     EXPECT_EQ(search.posts.size(), 1);
     EXPECT_TRUE(search.objectless);
-    EXPECT_EQ(tabs->activeTab(), KTActiveTabCards) << "there is no list tab to switch to";
+    EXPECT_EQ(tabs->activeTab(), KTActiveTabList);
+    EXPECT_TRUE(tabs->listController()->isSearchActive());
 
     // Plain F and Ctrl+Shift+F are not the search.
     search.clear();
