@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int kSequenceBlock = 64;
 constexpr int kDefaultQueryLimit = 100;
+// LIMIT without a bound: both stores take the largest integer.
+constexpr std::int64_t kNoLimit = std::numeric_limits<std::int64_t>::max();
 constexpr int kShareTokenBytes = 16;
 constexpr std::int64_t kZoneLive = 0;
 constexpr std::int64_t kZoneDeleted = 1;
@@ -1132,7 +1135,7 @@ Outcome<Backend::ZoneChanges> SqlBackend::fetchZoneChanges(DatabaseScope scope, 
             _session->rollback();
             return *error;
         }
-        const std::int64_t limit = resultsLimit > 0 ? resultsLimit + 1 : -1;
+        const std::int64_t limit = resultsLimit > 0 ? resultsLimit + 1 : kNoLimit;
         auto records = _loadRecords(QStringLiteral("SELECT ") + kRecordColumns +
                                         QStringLiteral(" FROM records WHERE owner = $1 AND zone = $2 AND seq > $3 "
                                                        "ORDER BY seq LIMIT $4"),
@@ -1397,7 +1400,11 @@ Outcome<std::optional<SqlBackend::ShareRow>> SqlBackend::_findShare(const QStrin
     if (rows.empty()) {
         return std::optional<ShareRow>();
     }
-    const SqlRow& row = rows[0];
+    return std::optional<ShareRow>(_shareRowFrom(rows[0]));
+}
+
+SqlBackend::ShareRow SqlBackend::_shareRowFrom(const SqlRow& row)
+{
     ShareRow share;
     share.owner = textOf(row[0]);
     share.zone = textOf(row[1]);
@@ -1409,7 +1416,7 @@ Outcome<std::optional<SqlBackend::ShareRow>> SqlBackend::_findShare(const QStrin
     share.ownerIdentity.familyName = optionalTextOf(row[6]);
     share.ownerIdentity.emailAddress = optionalTextOf(row[7]);
     share.ownerIdentity.phoneNumber = optionalTextOf(row[8]);
-    return std::optional<ShareRow>(share);
+    return share;
 }
 
 std::optional<CloudError> SqlBackend::_joinShare(const ShareRow& share, const QString&, std::int64_t sequence)

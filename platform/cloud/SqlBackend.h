@@ -80,6 +80,9 @@ protected:
         UserIdentity ownerIdentity;
     };
 
+    // Reads a share row of the columns owner, zone, name, root_name,
+    // permission and the owner's given name, family name, email and phone.
+    static ShareRow _shareRowFrom(const SqlRow& row);
     SqlSession& session() { return *_session; }
     const QString& account() const { return _configuration.identity.account; }
     const QString& device() const { return _configuration.identity.device; }

@@ -537,7 +537,8 @@ TEST_P(ConformanceTest, PushesReachTheOtherDevicesOfTheAccount)
     EXPECT_TRUE(mac->waitForPushes(std::chrono::milliseconds(200)).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, ConformanceTest, ::testing::Values(CloudServer::Kind::Embedded),
+INSTANTIATE_TEST_SUITE_P(Servers, ConformanceTest,
+                         ::testing::Values(CloudServer::Kind::Embedded, CloudServer::Kind::PostgreSQL),
                          [](const auto& info) { return CloudServer::kindName(info.param).toStdString(); });
 
 } // namespace
