@@ -101,6 +101,7 @@ protected:
 private:
     struct StoredRecord;
     struct Access;
+    struct ZoneBatch;
 
     std::optional<CloudError> _beginWrite();
     Outcome<QString> _ownerOf(DatabaseScope scope, const RecordZoneID& zoneID) const;
@@ -119,10 +120,12 @@ private:
     Outcome<RecordPtr> _materialize(DatabaseScope scope, const StoredRecord& stored);
     Outcome<std::vector<ShareParticipant>> _participants(const QString& owner, const QString& zone,
                                                          const QString& shareName);
-    std::optional<CloudError> _saveOne(DatabaseScope scope, const Record& record, SavePolicy policy);
-    std::optional<CloudError> _saveShare(const QString& owner, const Share& share);
-    std::optional<CloudError> _deleteOne(DatabaseScope scope, const RecordID& recordID);
-    std::optional<CloudError> _removeShare(const QString& owner, const QString& zone, const QString& shareName);
+    std::optional<CloudError> _loadBatch(ZoneBatch& batch, const QStringList& names);
+    Outcome<std::optional<StoredRecord>> _known(ZoneBatch& batch, const QString& name);
+    std::optional<CloudError> _saveOne(DatabaseScope scope, ZoneBatch& batch, const Record& record, SavePolicy policy);
+    std::optional<CloudError> _saveShare(ZoneBatch& batch, const Share& share);
+    std::optional<CloudError> _deleteOne(DatabaseScope scope, ZoneBatch& batch, const RecordID& recordID);
+    std::optional<CloudError> _removeShare(ZoneBatch& batch, const QString& shareName);
     std::optional<CloudError> _dropZone(const QString& zone, std::int64_t state);
     Outcome<ShareMetadata> _metadata(const ShareRow& share, const QString& url, bool shouldFetchRootRecord);
     template <typename T> Outcome<T> _finishRead(Outcome<T> outcome);
