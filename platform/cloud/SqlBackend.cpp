@@ -382,9 +382,15 @@ Outcome<std::vector<ShareParticipant>> SqlBackend::_participants(const QString& 
     return participants;
 }
 
-Outcome<RecordPtr> SqlBackend::_materialize(DatabaseScope scope, const StoredRecord& stored)
+Outcome<RecordPtr> SqlBackend::_materialize(DatabaseScope scope, const StoredRecord& stored,
+                                            std::map<QString, RecordValue>* decoded)
 {
-    auto values = RecordCoding::decode(stored.fields);
+    std::optional<std::map<QString, RecordValue>> values;
+    if (decoded) {
+        values = std::move(*decoded);
+    } else {
+        values = RecordCoding::decode(stored.fields);
+    }
     if (!values) {
         return corrupt();
     }
@@ -601,6 +607,8 @@ struct SqlBackend::ZoneBatch {
     QString zone;
     std::map<QString, std::optional<StoredRecord>> known;
     std::set<QString> tombstones;
+    // The values of the records this request wrote, so they need not be decoded again.
+    std::map<QString, std::map<QString, RecordValue>> written;
 };
 
 std::optional<CloudError> SqlBackend::_loadBatch(ZoneBatch& batch, const QStringList& names)
@@ -750,8 +758,10 @@ std::optional<CloudError> SqlBackend::_saveOne(DatabaseScope scope, ZoneBatch& b
             return CloudError(CloudErrorCode::UnknownItem, QStringLiteral("The record was deleted on the server"));
         }
     }
-    std::map<QString, RecordValue> values = record.values();
-    if (stored && policy != SavePolicy::AllKeys) {
+    std::map<QString, RecordValue> values;
+    if (!stored || policy == SavePolicy::AllKeys) {
+        values = record.values();
+    } else {
         auto serverValues = RecordCoding::decode(stored->fields);
         if (!serverValues) {
             return corrupt();
@@ -803,6 +813,7 @@ std::optional<CloudError> SqlBackend::_saveOne(DatabaseScope scope, ZoneBatch& b
         return error;
     }
     batch.known.insert_or_assign(name, std::move(written));
+    batch.written.insert_or_assign(name, std::move(values));
     if (const auto* share = dynamic_cast<const Share*>(&record)) {
         return _saveShare(batch, *share);
     }
@@ -969,7 +980,7 @@ Outcome<Backend::RecordModification> SqlBackend::modifyRecords(DatabaseScope sco
                 continue;
             }
         }
-        ZoneBatch batch{owner.value(), zone.zoneName(), {}, {}};
+        ZoneBatch batch{owner.value(), zone.zoneName(), {}, {}, {}};
         QStringList names;
         for (const Item& item : items) {
             names.append(item.recordID().recordName());
@@ -1011,7 +1022,11 @@ Outcome<Backend::RecordModification> SqlBackend::modifyRecords(DatabaseScope sco
         }
         for (const RecordID& recordID : zoneSaved) {
             const auto& stored = batch.known.at(recordID.recordName());
-            auto record = stored ? _materialize(scope, *stored) : Outcome<RecordPtr>(corrupt());
+            if (!stored) {
+                continue; // deleted again later in the same request
+            }
+            auto values = batch.written.find(recordID.recordName());
+            auto record = _materialize(scope, *stored, values == batch.written.end() ? nullptr : &values->second);
             if (!record.isSuccess()) {
                 return _finishWrite(Outcome<RecordModification>(record.error()));
             }

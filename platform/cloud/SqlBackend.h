@@ -117,7 +117,9 @@ private:
     Outcome<std::optional<StoredRecord>> _loadRecord(const QString& owner, const QString& zone, const QString& name);
     Outcome<std::vector<StoredRecord>> _loadRecords(const QString& sql, const std::vector<sql::Value>& parameters);
     Outcome<Access> _accessTo(const QString& owner, const QString& zone, const std::optional<QString>& shareKey);
-    Outcome<RecordPtr> _materialize(DatabaseScope scope, const StoredRecord& stored);
+    // The record of a stored row; its values decoded unless given.
+    Outcome<RecordPtr> _materialize(DatabaseScope scope, const StoredRecord& stored,
+                                    std::map<QString, RecordValue>* decoded = nullptr);
     Outcome<std::vector<ShareParticipant>> _participants(const QString& owner, const QString& zone,
                                                          const QString& shareName);
     std::optional<CloudError> _loadBatch(ZoneBatch& batch, const QStringList& names);
