@@ -1,5 +1,7 @@
 #include "platform/cloud/PostgresAdministration.h"
 
+#include "platform/cloud/SqlSchema.h"
+
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -11,11 +13,8 @@ namespace {
 
 const auto kClientRole = QStringLiteral("cloud_clients");
 
-// The tables are those of the embedded server; the rules below decide, on
-// the server, which rows a role reads and writes: its own, and those of the
-// shares it takes part in. session_user is the connected account, also
-// inside the functions that run with their owner's rights.
-const auto kSchema = QStringLiteral(R"SQL(
+// The role every account belongs to; nobody else may use the schema.
+const auto kRoles = QStringLiteral(R"SQL(
 SET client_min_messages = warning;
 DO $$ BEGIN
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'cloud_clients') THEN
@@ -24,34 +23,13 @@ DO $$ BEGIN
 END $$;
 REVOKE ALL ON SCHEMA public FROM PUBLIC;
 GRANT USAGE ON SCHEMA public TO cloud_clients;
-CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS counter (id BIGINT PRIMARY KEY CHECK (id = 1), value BIGINT NOT NULL);
-INSERT INTO counter (id, value) VALUES (1, 0) ON CONFLICT (id) DO NOTHING;
-CREATE TABLE IF NOT EXISTS accounts (name TEXT PRIMARY KEY, given_name TEXT, family_name TEXT, email TEXT,
-    phone TEXT, status BIGINT NOT NULL, epoch BIGINT NOT NULL);
-CREATE TABLE IF NOT EXISTS zones (owner TEXT NOT NULL, zone TEXT NOT NULL, seq BIGINT NOT NULL,
-    state BIGINT NOT NULL, PRIMARY KEY (owner, zone));
-CREATE TABLE IF NOT EXISTS records (owner TEXT NOT NULL, zone TEXT NOT NULL, name TEXT NOT NULL,
-    type TEXT NOT NULL, fields BYTEA NOT NULL, seq BIGINT NOT NULL, created_seq BIGINT NOT NULL,
-    device TEXT NOT NULL, share_name TEXT, share_key TEXT, created_at BIGINT NOT NULL,
-    modified_at BIGINT NOT NULL, PRIMARY KEY (owner, zone, name));
-CREATE INDEX IF NOT EXISTS records_by_seq ON records (owner, zone, seq);
-CREATE TABLE IF NOT EXISTS tombstones (owner TEXT NOT NULL, zone TEXT NOT NULL, name TEXT NOT NULL,
-    type TEXT NOT NULL, seq BIGINT NOT NULL, device TEXT NOT NULL, share_key TEXT,
-    PRIMARY KEY (owner, zone, name));
-CREATE INDEX IF NOT EXISTS tombstones_by_seq ON tombstones (owner, zone, seq);
-CREATE TABLE IF NOT EXISTS shares (owner TEXT NOT NULL, zone TEXT NOT NULL, name TEXT NOT NULL,
-    root_name TEXT NOT NULL, token TEXT NOT NULL UNIQUE, permission BIGINT NOT NULL,
-    PRIMARY KEY (owner, zone, name));
-CREATE TABLE IF NOT EXISTS participants (owner TEXT NOT NULL, zone TEXT NOT NULL, share_name TEXT NOT NULL,
-    root_name TEXT NOT NULL, account TEXT NOT NULL, type BIGINT NOT NULL, acceptance BIGINT NOT NULL,
-    permission BIGINT NOT NULL, seq BIGINT NOT NULL, device TEXT NOT NULL,
-    PRIMARY KEY (owner, zone, share_name, account));
-CREATE INDEX IF NOT EXISTS participants_by_account ON participants (account);
-CREATE TABLE IF NOT EXISTS subscriptions (account TEXT NOT NULL, scope BIGINT NOT NULL, id TEXT NOT NULL,
-    kind BIGINT NOT NULL, record_type TEXT NOT NULL, predicate TEXT NOT NULL, options BIGINT NOT NULL,
-    desired_keys TEXT NOT NULL, content_available BIGINT NOT NULL, PRIMARY KEY (account, scope, id));
+)SQL");
 
+// The rules over the tables: which rows a role reads and writes, decided on
+// the server: its own, and those of the shares it takes part in.
+// session_user is the connected account, also inside the functions that
+// run with their owner's rights.
+const auto kRules = QStringLiteral(R"SQL(
 CREATE OR REPLACE FUNCTION cloud_sees_share(o TEXT, z TEXT, s TEXT) RETURNS BOOLEAN
     LANGUAGE sql STABLE SECURITY DEFINER SET search_path = public AS
     $$ SELECT EXISTS (SELECT 1 FROM participants p WHERE p.owner = o AND p.zone = z AND p.share_name = s
@@ -201,7 +179,13 @@ std::optional<CloudError> PostgresAdministration::installSchema()
     if (auto error = _session->exec(QStringLiteral("BEGIN"))) {
         return error;
     }
-    std::optional<CloudError> error = _session->exec(kSchema);
+    std::optional<CloudError> error = _session->exec(kRoles);
+    if (!error) {
+        error = _session->exec(SqlSchema::tables(SqlSchema::Dialect::PostgreSQL));
+    }
+    if (!error) {
+        error = _session->exec(kRules);
+    }
     if (!error) {
         error = _session->run(QStringLiteral("INSERT INTO meta (key, value) VALUES ('database_id', $1) "
                                              "ON CONFLICT (key) DO NOTHING"),

@@ -299,6 +299,31 @@ std::optional<CloudError> SqlBackend::_checkToken(const std::optional<ServerChan
     return std::nullopt;
 }
 
+// Begins the read of changes since the token: refused when the token has
+// expired; otherwise the position now, in the read's consistent state.
+Outcome<ServerChangeToken::Position> SqlBackend::_beginChangeRead(const std::optional<ServerChangeToken>& since,
+                                                                  DatabaseScope scope,
+                                                                  const std::optional<RecordZoneID>& zoneID)
+{
+    if (auto error = _session->beginRead()) {
+        return *error;
+    }
+    auto databaseID = _databaseIdentifier();
+    auto epoch = _epoch();
+    auto counter = _counter();
+    std::optional<CloudError> error = databaseID.errorIfAny();
+    error = error ? error : epoch.errorIfAny();
+    error = error ? error : counter.errorIfAny();
+    if (!error) {
+        error = _checkToken(since, scope, zoneID, databaseID.value(), epoch.value());
+    }
+    if (error) {
+        _session->rollback();
+        return *error;
+    }
+    return ServerChangeToken::Position{databaseID.value(), account(), scope, zoneID, epoch.value(), counter.value()};
+}
+
 Outcome<std::vector<SqlBackend::StoredRecord>> SqlBackend::_loadRecords(const QString& sql,
                                                                         const std::vector<Value>& parameters)
 {
@@ -1107,19 +1132,9 @@ Outcome<Backend::RecordLookup> SqlBackend::fetchRecords(DatabaseScope scope, con
 Outcome<Backend::DatabaseChanges> SqlBackend::fetchDatabaseChanges(DatabaseScope scope,
                                                                    const std::optional<ServerChangeToken>& since)
 {
-    if (auto error = _session->beginRead()) {
-        return *error;
-    }
-    auto databaseID = _databaseIdentifier();
-    auto epoch = _epoch();
-    auto counter = _counter();
-    if (!databaseID.isSuccess() || !epoch.isSuccess() || !counter.isSuccess()) {
-        _session->rollback();
-        return !databaseID.isSuccess() ? databaseID.error() : !epoch.isSuccess() ? epoch.error() : counter.error();
-    }
-    if (auto error = _checkToken(since, scope, std::nullopt, databaseID.value(), epoch.value())) {
-        _session->rollback();
-        return *error;
+    auto read = _beginChangeRead(since, scope, std::nullopt);
+    if (!read.isSuccess()) {
+        return read.error();
     }
     const std::int64_t from = since ? since->position().sequence : 0;
     std::set<std::pair<QString, QString>> changed;
@@ -1206,9 +1221,7 @@ Outcome<Backend::DatabaseChanges> SqlBackend::fetchDatabaseChanges(DatabaseScope
         _session->rollback();
         return *error;
     }
-    ServerChangeToken::Position position{databaseID.value(), account(),     scope,
-                                         std::nullopt,       epoch.value(), counter.value()};
-    DatabaseChanges changes{{}, {}, ServerChangeToken(position), false};
+    DatabaseChanges changes{{}, {}, ServerChangeToken(read.value()), false};
     for (const auto& [owner, zone] : changed) {
         changes.changedZones.push_back(_zoneIDFor(scope, owner, zone));
     }
@@ -1228,19 +1241,9 @@ Outcome<Backend::ZoneChanges> SqlBackend::fetchZoneChanges(DatabaseScope scope, 
     }
     const QString& zone = zoneID.zoneName();
     const RecordZoneID tokenZone = _zoneIDFor(scope, owner.value(), zone);
-    if (auto error = _session->beginRead()) {
-        return *error;
-    }
-    auto databaseID = _databaseIdentifier();
-    auto epoch = _epoch();
-    auto counter = _counter();
-    if (!databaseID.isSuccess() || !epoch.isSuccess() || !counter.isSuccess()) {
-        _session->rollback();
-        return !databaseID.isSuccess() ? databaseID.error() : !epoch.isSuccess() ? epoch.error() : counter.error();
-    }
-    if (auto error = _checkToken(since, scope, tokenZone, databaseID.value(), epoch.value())) {
-        _session->rollback();
-        return *error;
+    auto read = _beginChangeRead(since, scope, tokenZone);
+    if (!read.isSuccess()) {
+        return read.error();
     }
     const std::int64_t from = since ? since->position().sequence : 0;
 
@@ -1327,7 +1330,7 @@ Outcome<Backend::ZoneChanges> SqlBackend::fetchZoneChanges(DatabaseScope scope, 
     std::stable_sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.seq < b.seq; });
 
     ZoneChanges result{{}, {}, ServerChangeToken(ServerChangeToken::Position{}), false};
-    std::int64_t position = counter.value();
+    std::int64_t position = read.value().sequence;
     if (resultsLimit > 0 && changes.size() > static_cast<std::size_t>(resultsLimit)) {
         changes.resize(resultsLimit);
         position = changes.back().seq;
@@ -1345,8 +1348,9 @@ Outcome<Backend::ZoneChanges> SqlBackend::fetchZoneChanges(DatabaseScope scope, 
             result.deleted.push_back(*change.deletion);
         }
     }
-    result.token = ServerChangeToken(
-        ServerChangeToken::Position{databaseID.value(), account(), scope, tokenZone, epoch.value(), position});
+    ServerChangeToken::Position next = read.value();
+    next.sequence = position;
+    result.token = ServerChangeToken(next);
     return _finishRead(Outcome<ZoneChanges>(std::move(result)));
 }
 

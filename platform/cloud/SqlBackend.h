@@ -115,6 +115,9 @@ private:
                                           const std::optional<RecordZoneID>& zoneID, const QString& databaseID,
                                           std::int64_t epoch) const;
     Outcome<std::optional<StoredRecord>> _loadRecord(const QString& owner, const QString& zone, const QString& name);
+    Outcome<ServerChangeToken::Position> _beginChangeRead(const std::optional<ServerChangeToken>& since,
+                                                          DatabaseScope scope,
+                                                          const std::optional<RecordZoneID>& zoneID);
     Outcome<std::vector<StoredRecord>> _loadRecords(const QString& sql, const std::vector<sql::Value>& parameters);
     Outcome<Access> _accessTo(const QString& owner, const QString& zone, const std::optional<QString>& shareKey);
     // The record of a stored row; its values decoded unless given.

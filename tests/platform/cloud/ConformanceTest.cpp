@@ -4,6 +4,7 @@
 #include "tests/platform/cloud/CloudServer.h"
 
 #include "platform/cloud/Share.h"
+#include "platform/core/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,20 @@ TEST_P(ConformanceTest, AccountStatusAndIdentity)
 
     ASSERT_FALSE(alice->backend().setAccountStatus(AccountStatus::Restricted));
     EXPECT_EQ(alice->accountStatus().first, AccountStatus::Restricted);
+
+    // Signing out and in again changes the identity, and each change is announced.
+    int announced = 0;
+    auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+        Container::identityDidChangeNotification(), [&](const platform::Notification&) { ++announced; });
+    const auto identity = alice->container().ubiquityIdentityToken();
+    ASSERT_FALSE(alice->backend().setAccountStatus(AccountStatus::NoAccount));
+    EXPECT_EQ(alice->accountStatus().first, AccountStatus::NoAccount);
+    EXPECT_FALSE(alice->container().ubiquityIdentityToken());
+    EXPECT_EQ(announced, 1);
+    ASSERT_FALSE(alice->backend().setAccountStatus(AccountStatus::Available));
+    EXPECT_EQ(alice->accountStatus().first, AccountStatus::Available);
+    EXPECT_EQ(alice->container().ubiquityIdentityToken(), identity);
+    EXPECT_EQ(announced, 2);
 }
 
 TEST_P(ConformanceTest, RecordsKeepEveryKindOfValueAndGetANewTagOnEachSave)
