@@ -552,8 +552,7 @@ TEST_P(ConformanceTest, PushesReachTheOtherDevicesOfTheAccount)
     EXPECT_TRUE(mac->waitForPushes(std::chrono::milliseconds(200)).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, ConformanceTest,
-                         ::testing::Values(CloudServer::Kind::Embedded, CloudServer::Kind::PostgreSQL),
+INSTANTIATE_TEST_SUITE_P(Servers, ConformanceTest, ::testing::Values(TARN_CLOUD_TEST_SERVER),
                          [](const auto& info) { return CloudServer::kindName(info.param).toStdString(); });
 
 } // namespace
