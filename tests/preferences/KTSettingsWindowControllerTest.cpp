@@ -13,17 +13,19 @@
 #include "tests/service/support/LaunchHelperBundleScope.h"
 #include "tests/service/support/RecordingCloudKitManager.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/UserInput.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QKeyEvent>
-#include <QMouseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -36,25 +38,6 @@ using platform::ui::ScriptedAlertPresenter;
 QString text(const char* key)
 {
     return Localized(QString::fromLatin1(key));
-}
-
-// A left click in the middle of the widget, as the user makes it.
-void click(QWidget& widget)
-{
-    const QPointF inside = QRectF(widget.rect()).center();
-    const QPointF global = widget.mapToGlobal(inside);
-    QMouseEvent press(QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &release);
-}
-
-void press(QWidget& widget, Qt::Key key, int times = 1)
-{
-    for (int i = 0; i < times; ++i) {
-        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(&widget, &down);
-    }
 }
 
 // A screenshot beside the test binary, for a look.
@@ -175,11 +158,11 @@ TEST_F(KTSettingsWindowControllerTest, HourRowsReadAsTheClockDoesAndStoreOneToTw
     EXPECT_EQ(morning.itemText(23), QStringLiteral("12 AM"));
 
     // The row after "11 AM" stores 12; the last row stores 24.
-    press(morning, Qt::Key_Down, 4);
+    tests::pressKey(morning, Qt::Key_Down, 4);
     EXPECT_EQ(morning.currentText(), QStringLiteral("12 PM"));
     EXPECT_EQ(settings.morningHour(), 12u);
     EXPECT_EQ(defaults.onGetMorningHour(), 12u);
-    press(evening, Qt::Key_End);
+    tests::pressKey(evening, Qt::Key_End);
     EXPECT_EQ(evening.currentText(), QStringLiteral("12 AM"));
     EXPECT_EQ(settings.eveningHour(), 24u);
     EXPECT_EQ(defaults.onGetEveningHour(), 24u);
@@ -215,21 +198,21 @@ TEST_F(KTSettingsWindowControllerTest, EachBoxAndTheSnoozeChoiceAreSavedAtOnce)
     for (const Box& b : boxes) {
         SCOPED_TRACE(b.name);
         const bool before = b.box->isChecked();
-        click(*b.box);
+        tests::click(*b.box);
         EXPECT_EQ(b.box->isChecked(), !before);
         EXPECT_EQ(b.setting(), !before);
         EXPECT_EQ(b.stored(), !before);
-        click(*b.box);
+        tests::click(*b.box);
         EXPECT_EQ(b.setting(), before);
         EXPECT_EQ(b.stored(), before);
     }
 
     window._showDefaultsTab();
-    press(*window.snoozeSetting(), Qt::Key_Down);
+    tests::pressKey(*window.snoozeSetting(), Qt::Key_Down);
     EXPECT_EQ(window.snoozeSetting()->currentText(), text("Snooze_1_hour"));
     EXPECT_EQ(settings.snoozeType(), KTSnoozeTypeOneHour);
     EXPECT_EQ(defaults.onGetSnoozeSetting(), 1u);
-    press(*window.snoozeSetting(), Qt::Key_Down);
+    tests::pressKey(*window.snoozeSetting(), Qt::Key_Down);
     EXPECT_EQ(settings.snoozeType(), KTSnoozeTypeFifteenMinutes);
     EXPECT_EQ(defaults.onGetSnoozeSetting(), 2u);
 }
@@ -244,10 +227,10 @@ TEST_F(KTSettingsWindowControllerTest, MenuBarModeIsSavedBeforeTheSwitchIsAnnoun
             storedAtAnnouncement << defaults.onGetShowInMenubar();
         });
 
-    click(*window.showInMenubarButton());
+    tests::click(*window.showInMenubarButton());
     EXPECT_EQ(storedAtAnnouncement, QList<bool>{true});
     EXPECT_TRUE(settings.showInMenubar());
-    click(*window.showInMenubarButton());
+    tests::click(*window.showInMenubarButton());
     EXPECT_EQ(storedAtAnnouncement, (QList<bool>{true, false}));
     EXPECT_FALSE(settings.showInMenubar());
 }
@@ -260,19 +243,19 @@ TEST_F(KTSettingsWindowControllerTest, StartAtLoginSwitchesTheAutostartEntryAndS
         KTSettingsWindowController& window = open();
         ASSERT_FALSE(window.autoStartButton()->isChecked());
 
-        click(*window.autoStartButton());
+        tests::click(*window.autoStartButton());
         EXPECT_TRUE(QFileInfo(entry).isFile());
         EXPECT_TRUE(window.autoStartButton()->isChecked());
         EXPECT_TRUE(defaults.onGetStartAtLogin());
 
-        click(*window.autoStartButton());
+        tests::click(*window.autoStartButton());
         EXPECT_FALSE(QFileInfo::exists(entry));
         EXPECT_FALSE(window.autoStartButton()->isChecked());
         EXPECT_FALSE(defaults.onGetStartAtLogin());
     }
     // A bundle without its login helper: nothing can start at login.
     KTSettingsWindowController& window = open();
-    click(*window.autoStartButton());
+    tests::click(*window.autoStartButton());
     EXPECT_FALSE(QFileInfo::exists(entry));
     EXPECT_FALSE(window.autoStartButton()->isChecked());
     EXPECT_FALSE(settings.startAtLogin());
@@ -282,7 +265,7 @@ TEST_F(KTSettingsWindowControllerTest, StartAtLoginSwitchesTheAutostartEntryAndS
 TEST_F(KTSettingsWindowControllerTest, ICloudWithoutAnAccountAsksToSignInAndTurnsBackOff)
 {
     KTSettingsWindowController& window = open();
-    click(*window.iCloudButton());
+    tests::click(*window.iCloudButton());
     // Stored on at once, before the account answers.
     EXPECT_TRUE(window.iCloudButton()->isChecked());
     EXPECT_TRUE(settings.onGetCloudKitStatus());
@@ -305,14 +288,14 @@ TEST_F(KTSettingsWindowControllerTest, ICloudWithAnAccountStaysOnAndOffNeedsNoAn
     cloud->setAccountStatus(KTCloudKitAccountStatus::Available);
     KTSettingsWindowController& window = open(cloud);
 
-    click(*window.iCloudButton());
+    tests::click(*window.iCloudButton());
     ASSERT_EQ(cloud->accountStatusRequests(), 1);
     tests::runFor(std::chrono::milliseconds(100));
     EXPECT_TRUE(alerts->presentations().empty());
     EXPECT_TRUE(window.iCloudButton()->isChecked());
     EXPECT_EQ(defaults.onGetiCloudSetting(), 1u);
 
-    click(*window.iCloudButton());
+    tests::click(*window.iCloudButton());
     EXPECT_EQ(cloud->accountStatusRequests(), 1) << "switching off asks nothing";
     EXPECT_FALSE(settings.onGetCloudKitStatus());
     EXPECT_EQ(defaults.onGetiCloudSetting(), 0u);
@@ -336,7 +319,7 @@ TEST_F(KTSettingsWindowControllerTest, ClearCacheEmptiesTheSyncTokensWhateverThe
         const std::size_t alertsBefore = alerts->presentations().size();
 
         KTSettingsWindowController& window = open();
-        click(*window.clearCacheButton());
+        tests::click(*window.clearCacheButton());
 
         EXPECT_FALSE(defaults.onGetPrivateDBToken());
         EXPECT_FALSE(defaults.onGetPrivateZoneToken());
@@ -408,8 +391,8 @@ void expectLaidOut(KTSettingsWindowController& window, const char* shot)
         EXPECT_EQ(popup.left(), snooze.left());
         EXPECT_EQ(popup.width(), 180);
     }
-    for (auto [hourLabel, popup] : {std::pair{window.morningSettingLabel(), morning},
-                                    std::pair{window.eveningSettingLabel(), evening}}) {
+    for (auto [hourLabel, popup] :
+         {std::pair{window.morningSettingLabel(), morning}, std::pair{window.eveningSettingLabel(), evening}}) {
         const QRect f = frame(hourLabel);
         EXPECT_EQ(f.right(), label.right());
         EXPECT_LE(std::abs(f.center().y() - popup.center().y()), 1);
@@ -427,6 +410,12 @@ TEST_F(KTSettingsWindowControllerTest, BothPanesFitTheWindowAtTheUsualAndADeskto
     EXPECT_GE(window.window()->width(), 340);
     EXPECT_GE(window.window()->height(), 300);
     EXPECT_EQ(window.window()->minimumSize(), window.window()->maximumSize()) << "not resizable";
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(KTSettingsWindowController::_windowSize(),
+              QRect(static_cast<int>(std::ceil((screen.width() - 340) / 2.0f)), (screen.height() - 300) / 2, 340, 300));
+    // Grown for its texts, it stays centred.
+    EXPECT_LE(std::abs(window.window()->geometry().center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(window.window()->geometry().center().y() - screen.center().y()), 1);
     expectLaidOut(window, "preferences");
 
     // A desktop's larger interface font reaches the toolbar and the controls' chrome.
