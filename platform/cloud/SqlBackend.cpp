@@ -146,6 +146,7 @@ struct SqlBackend::Access {
 SqlBackend::SqlBackend(Configuration configuration, std::unique_ptr<SqlSession> session)
     : _configuration(std::move(configuration))
     , _session(std::move(session))
+    , _deviceKey(_configuration.identity.account + QLatin1Char('/') + _configuration.identity.device)
 {
 }
 

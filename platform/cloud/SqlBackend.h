@@ -85,7 +85,9 @@ protected:
     static ShareRow _shareRowFrom(const SqlRow& row);
     SqlSession& session() { return *_session; }
     const QString& account() const { return _configuration.identity.account; }
-    const QString& device() const { return _configuration.identity.device; }
+    // The writing device as the server records it: devices of different
+    // accounts may share a name, so the account is part of it.
+    const QString& device() const { return _deviceKey; }
 
     // The share a link's token names, looked up past the reader's own rights.
     virtual Outcome<std::optional<ShareRow>> _findShare(const QString& token);
@@ -138,6 +140,7 @@ private:
 
     Configuration _configuration;
     std::unique_ptr<SqlSession> _session;
+    QString _deviceKey;
     std::optional<QString> _databaseID;
     std::int64_t _reservedNext = 0;
     std::int64_t _reservedLast = -1;

@@ -4,6 +4,8 @@
 #include "tests/platform/cloud/CloudDevice.h"
 #include "tests/platform/cloud/CloudServer.h"
 
+#include "platform/cloud/Share.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 
@@ -83,6 +85,35 @@ TEST(TwoProcessesTest, TheToolActsAsTheServer)
 
     runTool(server, {QStringLiteral("status"), QStringLiteral("alice"), QStringLiteral("restricted")});
     EXPECT_EQ(mac.accountStatus().first, AccountStatus::Restricted);
+}
+
+TEST(TwoProcessesTest, TheToolChangesWhoTakesPartInAShare)
+{
+    EmbeddedCloudServer server;
+    CloudDevice alice(server.open(QStringLiteral("alice"), QStringLiteral("mac")));
+    CloudDevice bob(server.open(QStringLiteral("bob"), QStringLiteral("mac")));
+    ASSERT_FALSE(alice.createZone(QStringLiteral("Reminders")));
+    auto root = reminderRecord(QStringLiteral("shared"), QStringLiteral("Groceries"));
+    auto share = std::make_shared<Share>(*root);
+    auto saved = alice.save({root, share});
+    ASSERT_FALSE(saved.error);
+    const QString url = *std::static_pointer_cast<Share>(saved.saved[1])->url();
+    // Open to invited people only: Bob is refused until invited.
+    EXPECT_EQ(bob.accept(*bob.metadata(url).metadata).error->code(), CloudErrorCode::PermissionFailure);
+
+    runTool(server, {QStringLiteral("participant"), QStringLiteral("alice"), QStringLiteral("Reminders"),
+                     share->recordID().recordName(), QStringLiteral("bob"), QStringLiteral("invite"),
+                     QStringLiteral("read-only")});
+    auto invited = bob.metadata(url);
+    ASSERT_TRUE(invited.metadata);
+    EXPECT_EQ(invited.metadata->participantStatus, ParticipantAcceptanceStatus::Pending);
+    EXPECT_EQ(invited.metadata->participantPermission, ParticipantPermission::ReadOnly);
+    ASSERT_FALSE(bob.accept(*invited.metadata).error);
+    EXPECT_EQ(bob.zones(DatabaseScope::Shared).size(), 1u);
+
+    runTool(server, {QStringLiteral("participant"), QStringLiteral("alice"), QStringLiteral("Reminders"),
+                     share->recordID().recordName(), QStringLiteral("bob"), QStringLiteral("remove")});
+    EXPECT_TRUE(bob.zones(DatabaseScope::Shared).empty());
 }
 
 } // namespace
