@@ -1,13 +1,10 @@
 #pragma once
 
-#include "platform/ui/view/View.h"
+#include "platform/ui/scroll/Scroller.h"
 
-#include <QScrollBar>
-
-// The vertical scroller of every scroll view, in the overlay style: a thin
-// light knob over a clear track with no arrows, drawn and tracked by the
-// toolkit's own scroll bar.
-class KTScroller : public QScrollBar, public platform::ui::View {
+// The vertical scroller of every scroll view: the view layer's overlay
+// scroller with a light knob, for the dark purple backgrounds it is shown over.
+class KTScroller : public platform::ui::Scroller {
     Q_OBJECT
 
 public:

@@ -2,7 +2,7 @@
 
 #include "platform/ui/layout/Symbol.h"
 
-#include <map>
+#include <vector>
 
 namespace platform::layout {
 
@@ -13,17 +13,32 @@ namespace platform::layout {
 // with a coefficient that counts, or not at all.
 class Row {
 public:
+    struct Cell {
+        Symbol symbol;
+        double coefficient;
+    };
+
+    // What one change did to the row's symbols: those it brought in and
+    // those it cancelled out, for whoever indexes rows by symbol.
+    struct Changes {
+        std::vector<Symbol> entered;
+        std::vector<Symbol> left;
+    };
+
     explicit Row(double constant = 0);
 
     double constant() const { return _constant; }
-    const std::map<Symbol, double>& cells() const { return _cells; }
+    // One cell per symbol, ordered by symbol.
+    const std::vector<Cell>& cells() const { return _cells; }
     // Zero for a symbol not in the row.
     double coefficientFor(Symbol symbol) const;
+    bool contains(Symbol symbol) const;
 
     void addConstant(double delta) { _constant += delta; }
     void insert(Symbol symbol, double coefficient);
-    // Adds the other row times the coefficient.
-    void insert(const Row& other, double coefficient);
+    // Adds the other row times the coefficient; records the symbols that
+    // entered or left when given changes to record them in.
+    void insert(const Row& other, double coefficient, Changes* changes = nullptr);
     void remove(Symbol symbol);
     void reverseSign();
 
@@ -32,11 +47,15 @@ public:
     void solveFor(Symbol symbol);
     // Taking the row as `basic = row`, rewrites it as the value of subject.
     void solveFor(Symbol basic, Symbol subject);
-    // Replaces the symbol, where it occurs, by the row it equals.
-    void substitute(Symbol symbol, const Row& row);
+    // Replaces the symbol, where it occurs, by the row it equals; answers
+    // whether it occurred. The symbol's own leaving is not recorded.
+    bool substitute(Symbol symbol, const Row& row, Changes* changes = nullptr);
 
 private:
-    std::map<Symbol, double> _cells;
+    std::vector<Cell>::iterator find(Symbol symbol);
+    std::vector<Cell>::const_iterator find(Symbol symbol) const;
+
+    std::vector<Cell> _cells;
     double _constant;
 };
 

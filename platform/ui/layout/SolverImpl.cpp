@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <set>
 
 namespace platform::layout {
 
@@ -45,7 +44,14 @@ bool lexicographicallyLess(const std::vector<double>& left, const std::vector<do
 
 bool allDummies(const Row& row)
 {
-    return std::all_of(row.cells().begin(), row.cells().end(), [](const auto& cell) { return cell.first.isDummy(); });
+    return std::all_of(row.cells().begin(), row.cells().end(),
+                       [](const Row::Cell& cell) { return cell.symbol.isDummy(); });
+}
+
+// Of two candidate rows, the one with the smaller ratio, the older one on a tie.
+bool tighter(double ratio, Symbol basic, double bestRatio, const std::optional<Symbol>& best)
+{
+    return ratio < bestRatio || (best && ratio == bestRatio && basic < *best);
 }
 
 } // namespace
@@ -153,8 +159,9 @@ void SolverImpl::constantChanged(const Constraint& constraint)
     record.constant = constraint.constant();
     if (const auto basic = _rows.find(record.marker); basic != _rows.end()) {
         basic->second.addConstant(shift);
-    } else {
-        for (auto& [symbol, row] : _rows) {
+    } else if (const auto column = _columns.find(record.marker); column != _columns.end()) {
+        for (const Symbol symbol : column->second) {
+            Row& row = _rows.at(symbol);
             row.addConstant(-row.coefficientFor(record.marker) * shift);
         }
     }
@@ -182,18 +189,18 @@ SolverImpl::Outcome SolverImpl::add(const Constraint& constraint)
     if (subject) {
         row.solveFor(*subject);
         substitute(*subject, row);
-        _rows.emplace(*subject, std::move(row));
+        insertRow(*subject, std::move(row));
     } else if (satisfied) {
         satisfied = addWithArtificialVariable(std::move(row));
     }
     if (!satisfied) {
         releaseVariables(constraint);
-        optimize(mainObjective());
+        optimizeObjective();
         return Outcome::Conflict;
     }
     _records.emplace(constraint._data.get(), std::move(record));
     constraint.attach(this);
-    optimize(mainObjective());
+    optimizeObjective();
     return Outcome::Added;
 }
 
@@ -205,17 +212,15 @@ void SolverImpl::remove(Records::iterator found)
     removeErrors(record);
     // With the marker basic, its row is the only one the constraint is part
     // of; dropping it leaves the tableau of the other constraints.
-    if (const auto basic = _rows.find(record.marker); basic != _rows.end()) {
-        _rows.erase(basic);
-    } else if (const auto leaving = leavingRowForMarker(record.marker); leaving != _rows.end()) {
-        const Symbol basicSymbol = leaving->first;
-        Row row = std::move(leaving->second);
-        _rows.erase(leaving);
-        row.solveFor(basicSymbol, record.marker);
+    if (_rows.contains(record.marker)) {
+        takeRow(record.marker);
+    } else if (const std::optional<Symbol> leaving = leavingRowForMarker(record.marker)) {
+        Row row = takeRow(*leaving);
+        row.solveFor(*leaving, record.marker);
         substitute(record.marker, row);
     }
     releaseVariables(record.constraint);
-    optimize(mainObjective());
+    optimizeObjective();
 }
 
 void SolverImpl::logBroken(const Constraint& constraint) const
@@ -262,6 +267,8 @@ SolverImpl::Record SolverImpl::createRow(const Constraint& constraint, Row& row)
         row.insert(*other, 1.0);
     }
     if (!required) {
+        // New errors enter the objective with positive coefficients: they
+        // lower nothing, so an optimal objective stays optimal.
         Level& level = _objective[constraint.strength()];
         ++level.constraints;
         level.row.insert(*other, 1.0);
@@ -279,9 +286,9 @@ SolverImpl::Record SolverImpl::createRow(const Constraint& constraint, Row& row)
 
 std::optional<Symbol> SolverImpl::chooseSubject(const Row& row, const Record& record) const
 {
-    for (const auto& [symbol, coefficient] : row.cells()) {
-        if (symbol.isExternal()) {
-            return symbol;
+    for (const Row::Cell& cell : row.cells()) {
+        if (cell.symbol.isExternal()) {
+            return cell.symbol;
         }
     }
     // The constraint's own slack or error occurs in no other row, so it can
@@ -302,33 +309,38 @@ bool SolverImpl::addWithArtificialVariable(Row row)
     // drives it down; it reaches zero exactly when the constraint can hold.
     const Symbol artificial = newSymbol(Symbol::Kind::Slack);
     _artificial = row;
-    _rows.emplace(artificial, std::move(row));
+    insertRow(artificial, std::move(row));
     optimize({&*_artificial});
     const bool satisfied = _artificial->constant() < kSatisfiedTolerance;
     _artificial.reset();
 
-    if (const auto basic = _rows.find(artificial); basic != _rows.end()) {
-        Row basicRow = std::move(basic->second);
-        _rows.erase(basic);
+    if (_rows.contains(artificial)) {
+        Row basicRow = takeRow(artificial);
         if (!satisfied) {
             return false;
         }
         // Still basic at zero: another symbol of its row takes its place. A
         // row of dummies alone only says that zero is zero, and goes.
         const auto entering = std::find_if(basicRow.cells().begin(), basicRow.cells().end(),
-                                           [](const auto& cell) { return cell.first.isPivotable(); });
+                                           [](const Row::Cell& cell) { return cell.symbol.isPivotable(); });
         if (entering != basicRow.cells().end()) {
-            const Symbol subject = entering->first;
+            const Symbol subject = entering->symbol;
             basicRow.solveFor(artificial, subject);
             substitute(subject, basicRow);
-            _rows.emplace(subject, std::move(basicRow));
+            insertRow(subject, std::move(basicRow));
         }
     }
-    for (auto& [symbol, other] : _rows) {
-        other.remove(artificial);
+    if (const auto column = _columns.find(artificial); column != _columns.end()) {
+        for (const Symbol basic : column->second) {
+            _rows.at(basic).remove(artificial);
+        }
+        _columns.erase(column);
     }
     for (auto& [priority, level] : _objective) {
-        level.row.remove(artificial);
+        if (level.row.contains(artificial)) {
+            level.row.remove(artificial);
+            _objectiveChanged = true;
+        }
     }
     return true;
 }
@@ -348,70 +360,80 @@ void SolverImpl::removeErrors(const Record& record)
         } else {
             level->second.row.insert(*error, -1.0);
         }
+        _objectiveChanged = true;
     }
     if (--level->second.constraints == 0) {
         _objective.erase(level);
     }
 }
 
-SolverImpl::Rows::iterator SolverImpl::leavingRowForMarker(Symbol marker)
+std::optional<Symbol> SolverImpl::leavingRowForMarker(Symbol marker) const
 {
     // The row whose pivot keeps every restricted row feasible once the
     // marker's row is gone: the tightest with a negative coefficient, else
     // the tightest with a positive one, else a row of a variable.
-    auto negative = _rows.end();
-    auto positive = _rows.end();
-    auto unrestricted = _rows.end();
+    std::optional<Symbol> negative;
+    std::optional<Symbol> positive;
+    std::optional<Symbol> unrestricted;
     double negativeRatio = std::numeric_limits<double>::infinity();
     double positiveRatio = std::numeric_limits<double>::infinity();
-    for (auto it = _rows.begin(); it != _rows.end(); ++it) {
-        const double coefficient = it->second.coefficientFor(marker);
-        if (coefficient == 0) {
-            continue;
-        }
-        if (it->first.isExternal()) {
-            if (unrestricted == _rows.end()) {
-                unrestricted = it;
+    const auto column = _columns.find(marker);
+    if (column == _columns.end()) {
+        return std::nullopt;
+    }
+    for (const Symbol basic : column->second) {
+        const Row& row = _rows.at(basic);
+        const double coefficient = row.coefficientFor(marker);
+        if (basic.isExternal()) {
+            if (!unrestricted || basic < *unrestricted) {
+                unrestricted = basic;
             }
         } else if (coefficient < 0) {
-            const double ratio = -it->second.constant() / coefficient;
-            if (ratio < negativeRatio) {
+            const double ratio = -row.constant() / coefficient;
+            if (tighter(ratio, basic, negativeRatio, negative)) {
                 negativeRatio = ratio;
-                negative = it;
+                negative = basic;
             }
         } else {
-            const double ratio = it->second.constant() / coefficient;
-            if (ratio < positiveRatio) {
+            const double ratio = row.constant() / coefficient;
+            if (tighter(ratio, basic, positiveRatio, positive)) {
                 positiveRatio = ratio;
-                positive = it;
+                positive = basic;
             }
         }
     }
-    if (negative != _rows.end()) {
+    if (negative) {
         return negative;
     }
-    return positive != _rows.end() ? positive : unrestricted;
+    return positive ? positive : unrestricted;
 }
 
-void SolverImpl::optimize(const std::vector<Row*>& objective)
+void SolverImpl::optimizeObjective()
+{
+    if (_objectiveChanged && optimize(mainObjective())) {
+        _objectiveChanged = false;
+    }
+}
+
+bool SolverImpl::optimize(const std::vector<Row*>& objective)
 {
     const std::size_t limit = pivotLimit();
     for (std::size_t pivots = 0;; ++pivots) {
         const std::optional<Symbol> entering = enteringSymbol(objective);
         if (!entering) {
-            return;
+            return true;
         }
         if (pivots == limit) {
             Log::write(QString::fromLatin1(kPivotLimitMessage), pivots);
-            return;
+            return false;
         }
-        const auto leaving = leavingRow(*entering);
+        const std::optional<Symbol> leaving = leavingRow(*entering);
         // An objective of symbols that are never negative cannot fall
         // without bound; only rounding could get here.
-        if (leaving == _rows.end()) {
-            return;
+        if (!leaving) {
+            return false;
         }
-        pivot(leaving, *entering);
+        pivot(*leaving, *entering);
     }
 }
 
@@ -420,23 +442,27 @@ void SolverImpl::dualOptimize()
     const std::vector<Row*> objective = mainObjective();
     const std::size_t limit = pivotLimit();
     for (std::size_t pivots = 0;; ++pivots) {
-        const auto leaving = std::find_if(_rows.begin(), _rows.end(), [](const auto& entry) {
-            return !entry.first.isExternal() && entry.second.constant() < -kFeasibilityTolerance;
-        });
-        if (leaving == _rows.end()) {
+        // The oldest infeasible row leaves first.
+        std::optional<Symbol> leaving;
+        for (const auto& [basic, row] : _rows) {
+            if (!basic.isExternal() && row.constant() < -kFeasibilityTolerance && (!leaving || basic < *leaving)) {
+                leaving = basic;
+            }
+        }
+        if (!leaving) {
             return;
         }
         if (pivots == limit) {
             Log::write(QString::fromLatin1(kPivotLimitMessage), pivots);
             return;
         }
-        const std::optional<Symbol> entering = dualEnteringSymbol(leaving->second, objective);
+        const std::optional<Symbol> entering = dualEnteringSymbol(_rows.at(*leaving), objective);
         // Every infeasible row of a constraint that is not required has an
         // error to enter; only rounding could get here.
         if (!entering) {
             return;
         }
-        pivot(leaving, *entering);
+        pivot(*leaving, *entering);
     }
 }
 
@@ -445,35 +471,45 @@ std::optional<Symbol> SolverImpl::enteringSymbol(const std::vector<Row*>& object
     // A symbol lowers the objective when its coefficient is negative at the
     // highest priority where it has one; the smallest such symbol enters.
     std::optional<Symbol> entering;
-    std::set<Symbol> decided;
-    for (const Row* level : objective) {
-        for (const auto& [symbol, coefficient] : level->cells()) {
-            if (coefficient < 0 && symbol.isPivotable() && !decided.contains(symbol) &&
-                (!entering || symbol < *entering)) {
-                entering = symbol;
+    for (auto level = objective.begin(); level != objective.end(); ++level) {
+        // Cells are ordered: the first that qualifies is the level's smallest.
+        for (const Row::Cell& cell : (*level)->cells()) {
+            if (entering && !(cell.symbol < *entering)) {
+                break;
             }
-        }
-        for (const auto& cell : level->cells()) {
-            decided.insert(cell.first);
+            if (!(cell.coefficient < 0) || !cell.symbol.isPivotable()) {
+                continue;
+            }
+            const bool decidedAbove =
+                std::any_of(objective.begin(), level, [&](const Row* higher) { return higher->contains(cell.symbol); });
+            if (!decidedAbove) {
+                entering = cell.symbol;
+                break;
+            }
         }
     }
     return entering;
 }
 
-SolverImpl::Rows::iterator SolverImpl::leavingRow(Symbol entering)
+std::optional<Symbol> SolverImpl::leavingRow(Symbol entering) const
 {
-    auto leaving = _rows.end();
+    std::optional<Symbol> leaving;
     double smallest = std::numeric_limits<double>::infinity();
-    for (auto it = _rows.begin(); it != _rows.end(); ++it) {
-        if (it->first.isExternal()) {
+    const auto column = _columns.find(entering);
+    if (column == _columns.end()) {
+        return std::nullopt;
+    }
+    for (const Symbol basic : column->second) {
+        if (basic.isExternal()) {
             continue;
         }
-        const double coefficient = it->second.coefficientFor(entering);
+        const Row& row = _rows.at(basic);
+        const double coefficient = row.coefficientFor(entering);
         if (coefficient < 0) {
-            const double ratio = -it->second.constant() / coefficient;
-            if (ratio < smallest) {
+            const double ratio = -row.constant() / coefficient;
+            if (tighter(ratio, basic, smallest, leaving)) {
                 smallest = ratio;
-                leaving = it;
+                leaving = basic;
             }
         }
     }
@@ -504,26 +540,70 @@ std::optional<Symbol> SolverImpl::dualEnteringSymbol(const Row& row, const std::
     return entering;
 }
 
-void SolverImpl::pivot(Rows::iterator leaving, Symbol entering)
+void SolverImpl::pivot(Symbol leaving, Symbol entering)
 {
-    const Symbol basic = leaving->first;
-    Row row = std::move(leaving->second);
-    _rows.erase(leaving);
-    row.solveFor(basic, entering);
+    Row row = takeRow(leaving);
+    row.solveFor(leaving, entering);
     substitute(entering, row);
-    _rows.emplace(entering, std::move(row));
+    insertRow(entering, std::move(row));
 }
 
 void SolverImpl::substitute(Symbol symbol, const Row& row)
 {
-    for (auto& [basic, other] : _rows) {
-        other.substitute(symbol, row);
+    if (auto column = _columns.find(symbol); column != _columns.end()) {
+        // The symbol leaves every row it is in, so its column goes whole.
+        const std::vector<Symbol> basics = std::move(column->second);
+        _columns.erase(column);
+        for (const Symbol basic : basics) {
+            _changes.entered.clear();
+            _changes.left.clear();
+            _rows.at(basic).substitute(symbol, row, &_changes);
+            for (const Symbol entered : _changes.entered) {
+                _columns[entered].push_back(basic);
+            }
+            for (const Symbol left : _changes.left) {
+                forgetCell(left, basic);
+            }
+        }
     }
     for (auto& [priority, level] : _objective) {
-        level.row.substitute(symbol, row);
+        if (level.row.substitute(symbol, row)) {
+            _objectiveChanged = true;
+        }
     }
     if (_artificial) {
         _artificial->substitute(symbol, row);
+    }
+}
+
+void SolverImpl::insertRow(Symbol basic, Row row)
+{
+    for (const Row::Cell& cell : row.cells()) {
+        _columns[cell.symbol].push_back(basic);
+    }
+    _rows.emplace(basic, std::move(row));
+}
+
+Row SolverImpl::takeRow(Symbol basic)
+{
+    const auto found = _rows.find(basic);
+    Row row = std::move(found->second);
+    _rows.erase(found);
+    for (const Row::Cell& cell : row.cells()) {
+        forgetCell(cell.symbol, basic);
+    }
+    return row;
+}
+
+void SolverImpl::forgetCell(Symbol parametric, Symbol basic)
+{
+    const auto column = _columns.find(parametric);
+    std::vector<Symbol>& basics = column->second;
+    const auto found = std::find(basics.begin(), basics.end(), basic);
+    *found = basics.back();
+    basics.pop_back();
+    if (basics.empty()) {
+        _columns.erase(column);
     }
 }
 

@@ -19,6 +19,8 @@ namespace platform::layout {
 // every basic symbol as a form of the parametric ones, which are zero; the
 // rows of restricted basic symbols never go below zero between calls. The
 // objective has one row per priority, minimised in order of priority.
+// Columns index the rows by the parametric symbols in them, so that a pivot
+// touches the rows that hold its symbol and no others.
 class SolverImpl {
 public:
     SolverImpl() = default;
@@ -67,7 +69,9 @@ private:
     };
 
     using Records = std::unordered_map<const Constraint::Data*, Record>;
-    using Rows = std::map<Symbol, Row>;
+    using Rows = std::unordered_map<Symbol, Row, Symbol::Hash>;
+    // For each parametric symbol, the basic symbols whose rows hold it, in no order.
+    using Columns = std::unordered_map<Symbol, std::vector<Symbol>, Symbol::Hash>;
 
     enum class Outcome { Added, Conflict };
 
@@ -79,15 +83,22 @@ private:
     std::optional<Symbol> chooseSubject(const Row& row, const Record& record) const;
     bool addWithArtificialVariable(Row row);
     void removeErrors(const Record& record);
-    Rows::iterator leavingRowForMarker(Symbol marker);
+    std::optional<Symbol> leavingRowForMarker(Symbol marker) const;
 
-    void optimize(const std::vector<Row*>& objective);
+    // Optimises the main objective unless it is known to be optimal.
+    void optimizeObjective();
+    // Answers whether it reached the optimum.
+    bool optimize(const std::vector<Row*>& objective);
     void dualOptimize();
     std::optional<Symbol> enteringSymbol(const std::vector<Row*>& objective) const;
-    Rows::iterator leavingRow(Symbol entering);
+    std::optional<Symbol> leavingRow(Symbol entering) const;
     std::optional<Symbol> dualEnteringSymbol(const Row& row, const std::vector<Row*>& objective) const;
-    void pivot(Rows::iterator leaving, Symbol entering);
+    void pivot(Symbol leaving, Symbol entering);
     void substitute(Symbol symbol, const Row& row);
+
+    void insertRow(Symbol basic, Row row);
+    Row takeRow(Symbol basic);
+    void forgetCell(Symbol parametric, Symbol basic);
     std::vector<Row*> mainObjective();
     std::size_t pivotLimit() const;
 
@@ -99,7 +110,12 @@ private:
     std::unordered_map<const Variable::Data*, VariableEntry> _variables;
     std::unordered_map<const Variable::Data*, Constraint> _edits;
     Rows _rows;
+    Columns _columns;
+    // Scratch for the cells a substitution changes.
+    Row::Changes _changes;
     std::map<double, Level, std::greater<>> _objective;
+    // False while the objective is known to be at its optimum.
+    bool _objectiveChanged = false;
     // The objective of the first phase while a constraint is added through an artificial variable.
     std::optional<Row> _artificial;
     std::uint64_t _nextSymbolId = 1;

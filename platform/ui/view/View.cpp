@@ -314,6 +314,17 @@ void View::setFrame(const QRectF& frame)
     updatePlacementConstants();
 }
 
+void View::setBoundsOrigin(const QPointF& origin)
+{
+    if (origin == _boundsOrigin) {
+        return;
+    }
+    _boundsOrigin = origin;
+    for (View* view : subviews()) {
+        view->applyGeometry();
+    }
+}
+
 void View::setTranslation(const QPointF& translation)
 {
     _translation = translation;
@@ -818,12 +829,18 @@ void View::applyGeometry()
     if (_widget->isWindow()) {
         return;
     }
-    const QRect geometry = pixelGeometry(_presentationFrame.translated(_presentationTranslation));
+    const QRect geometry = pixelGeometry(_presentationFrame.translated(_presentationTranslation - superviewShift()));
     _appliedGeometry = geometry;
     if (_widget->geometry() != geometry) {
         _widget->setGeometry(geometry);
     }
     updateShadow();
+}
+
+QPointF View::superviewShift() const
+{
+    const View* parent = _widget->isWindow() ? nullptr : existing(_widget->parentWidget());
+    return parent ? parent->_boundsOrigin : QPointF();
 }
 
 void View::updateEffect()
@@ -935,7 +952,7 @@ void View::geometryChangedByToolkit()
     _appliedGeometry = geometry;
     if (_placedByFrame) {
         Animator::shared().cancel(this, FrameProperty);
-        _frame = QRectF(geometry).translated(-_presentationTranslation);
+        _frame = QRectF(geometry).translated(superviewShift() - _presentationTranslation);
         _presentationFrame = _frame;
         updatePlacementConstants();
         if (resized) {
@@ -964,6 +981,9 @@ void View::parentChanged()
     });
     for (View* view : subtree) {
         view->leave();
+    }
+    if (!superviewShift().isNull()) {
+        applyGeometry();
     }
     for (View* view : subtree) {
         const std::vector<ConstraintPtr> constraints = view->_constraints;

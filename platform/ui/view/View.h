@@ -114,7 +114,14 @@ public:
     // Sets the model frame; a view laid out by constraints keeps it until the next layout pass.
     // On a window's root view it resizes the window.
     void setFrame(const QRectF& frame);
-    QRectF bounds() const { return {QPointF(), _frame.size()}; }
+    // The frame's size at the bounds origin.
+    QRectF bounds() const { return {_boundsOrigin, _frame.size()}; }
+    // The point of the view's own coordinates at its top left, (0, 0) unless
+    // set: the subviews' widgets stand shifted by minus it, while their
+    // frames and the window's layout stay as they are (a clip view scrolls
+    // its document this way). Never animated.
+    QPointF boundsOrigin() const { return _boundsOrigin; }
+    void setBoundsOrigin(const QPointF& origin);
     // Where the widget stands now: the frame, on its way there while it animates.
     QRectF presentationFrame() const { return _presentationFrame; }
 
@@ -270,6 +277,8 @@ private:
     void setPresentationAlpha(double alpha);
     void setPresentationTranslation(const QPointF& translation);
     void applyGeometry();
+    // Where the superview's bounds origin shifts the widget to.
+    QPointF superviewShift() const;
     void updateEffect();
     void updateShadow();
     void restackSubviews();
@@ -291,6 +300,7 @@ private:
     QRectF _presentationFrame;
     QPointF _translation;
     QPointF _presentationTranslation;
+    QPointF _boundsOrigin;
     double _alpha = 1;
     double _presentationAlpha = 1;
     double _zPosition = 0;
