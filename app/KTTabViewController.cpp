@@ -1,6 +1,7 @@
 #include "app/KTTabViewController.h"
 
 #include "cards/KTCardViewController.h"
+#include "editor/KTChecklistViewController.h"
 #include "model/KTDispatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/strings/Localized.h"
@@ -53,6 +54,7 @@ constexpr double kCloseFadeDelay = 0.1;
 constexpr double kSearchAfterListDelay = 0.25;
 
 const QString kAboutIconName = QStringLiteral("AppIcon");
+const QString kChecklistRequestedNotification = QStringLiteral("com.velmora.KTChecklistRequestedNotification");
 
 void post(const QString& name)
 {
@@ -327,6 +329,19 @@ void KTTabViewController::_addObservers()
     observe(KTSkipTopCardLeftMenuActionNotification,
             [](KTTabViewController& self) { self._skipTopCardIfPossible(true); });
     observe(KTTourCompleteNotification, [](KTTabViewController& self) { self._completeTour(); });
+    _observers.push_back(center.addObserver(
+        kChecklistRequestedNotification,
+        [weakSelf = QPointer<KTTabViewController>(this)](const platform::Notification& notification) {
+            const auto* reminder = notification.objectAs<std::shared_ptr<KTReminderObject>>();
+            if (!reminder || !*reminder) {
+                return;
+            }
+            KTRunOnMainThread([weakSelf, reminder = *reminder] {
+                if (weakSelf) {
+                    weakSelf->showChecklistControllerWithReminder(reminder);
+                }
+            });
+        }));
 }
 
 void KTTabViewController::onSetActiveTab(unsigned tab)
@@ -385,6 +400,11 @@ bool KTTabViewController::showOverlay(std::unique_ptr<KTBaseViewController> over
     _postMenuStateForOverlay(kind);
     _addController(*_overlay, true, false);
     return true;
+}
+
+bool KTTabViewController::showChecklistControllerWithReminder(const std::shared_ptr<KTReminderObject>& reminder)
+{
+    return showOverlay(std::make_unique<KTChecklistViewController>(reminder), KTOverlayKind::Screen);
 }
 
 void KTTabViewController::_addController(KTBaseViewController& child, bool shouldAnimate, bool shouldHideContainer)

@@ -17,6 +17,7 @@
 #include <vector>
 
 class KTCardViewController;
+class KTReminderObject;
 class KTSettingsObject;
 class KTTabViewControllerDelegate;
 class QMenu;
@@ -73,9 +74,9 @@ inline const QString KTTourCompleteNotification = QStringLiteral("com.velmora.KT
 // announces through the six enable and disable notifications which menu
 // commands apply. Main thread only: every view change runs there.
 //
-// Until the list, the editor, the checklist and sharing screens and the
-// tour exist, the add and list buttons are disabled and the requests for
-// those screens are not observed.
+// Until the list, the editor, the sharing screen and the tour exist, the
+// add and list buttons are disabled and the requests for those screens are
+// not observed.
 class KTTabViewController : public QObject, public KTBaseViewControllerDelegate, public KTButtonDelegate {
     Q_OBJECT
 
@@ -129,6 +130,9 @@ public:
     // overlay is dropped, false returned) while another overlay is shown and
     // before the view is built.
     bool showOverlay(std::unique_ptr<KTBaseViewController> overlay, KTOverlayKind kind);
+    // The checklist screen on the reminder itself (not a copy), as the
+    // card's "com.velmora.KTChecklistRequestedNotification" asks.
+    bool showChecklistControllerWithReminder(const std::shared_ptr<KTReminderObject>& reminder);
 
     // Adds a screen: the shown overlay into the full-window container, any
     // other child into the content area. Its container starts hidden when

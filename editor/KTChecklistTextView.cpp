@@ -265,29 +265,34 @@ void KTChecklistTextView::_adjustChecks(TextRange range, const QString& replacem
     _setStates(statesAfterEdit(_textView->string(), _states(), range, replacement));
 }
 
+KTChecklistTextView::Items KTChecklistTextView::_itemsOf(const std::optional<QString>& checklist)
+{
+    Items items;
+    if (!checklist) {
+        return items;
+    }
+    for (const QString& line : checklist->split(kLineFeed)) {
+        const KTChecklistStrings::ChecklistItem item = KTChecklistStrings::checklistItemFromLine(line);
+        const QString text = itemText(item.text);
+        if (!text.isEmpty()) {
+            items.texts << text;
+            items.states.push_back(item.isChecked);
+        }
+    }
+    return items;
+}
+
 void KTChecklistTextView::setChecklist(const std::optional<QString>& checklist)
 {
     _reset();
-    QStringList texts;
-    std::vector<bool> states;
-    if (checklist) {
-        for (const QString& line : checklist->split(kLineFeed)) {
-            const KTChecklistStrings::ChecklistItem item = KTChecklistStrings::checklistItemFromLine(line);
-            const QString text = itemText(item.text);
-            if (text.isEmpty()) {
-                continue;
-            }
-            texts << text;
-            states.push_back(item.isChecked);
-        }
-    }
-    _textView->setString(texts.join(kLineFeed));
-    if (texts.isEmpty()) {
+    const Items items = _itemsOf(checklist);
+    _textView->setString(items.texts.join(kLineFeed));
+    if (items.texts.isEmpty()) {
         _applyAttributes();
         _updatePlaceholder();
         return;
     }
-    _setStates(states);
+    _setStates(items.states);
     _applyAttributes();
     _updatePlaceholder();
     post(KTChecklistCheckUpdatedNotification);
@@ -397,6 +402,10 @@ bool KTChecklistTextView::shouldChangeText(platform::ui::TextView& textView, Tex
                                            const QString& replacement)
 {
     const QString string = textView.string();
+    if (_takingInPaste) {
+        _setStates(_pastedStates);
+        return true;
+    }
     if (textView.isUndoing() || textView.isRedoing()) {
         // The lines come back with the ticks they had.
         _adjustChecks(range, replacement);
@@ -460,9 +469,18 @@ bool KTChecklistTextView::_takeInPastedText(TextRange range, const QString& repl
     for (qsizetype offset = 0; offset < pastedLines.size(); ++offset) {
         lines.insert(index + offset, pastedLines[offset]);
     }
-    setChecklist(lines.join(kLineFeed));
+    // The whole text is replaced as one edit of its own, so that undo brings back what was there.
+    const Items items = _itemsOf(lines.join(kLineFeed));
+    _pastedStates = items.states;
+    _takingInPaste = true;
+    const bool applied = _textView->replaceCharacters({0, string.size()}, items.texts.join(kLineFeed));
+    _takingInPaste = false;
+    if (!applied) {
+        return false;
+    }
+    // Announced as a load would be, and once more for the paste.
     post(KTChecklistCheckUpdatedNotification);
-    _updateHeight();
+    post(KTChecklistCheckUpdatedNotification);
 
     // The caret after the last pasted item, as after any paste.
     qsizetype itemsThrough = 0;

@@ -45,7 +45,7 @@ inline const QString KTChecklistCheckUpdatedNotification = QStringLiteral("com.v
 // - A paste of several lines is taken in as checklist items (markdown marks
 //   "- [ ] " and "- [x] " read), after the line the caret is in; a selection
 //   it is pasted over goes first.
-// - Undo and redo bring back the ticks the lines had.
+// - Undo and redo (a paste's too) bring back the ticks the lines had.
 // Empty lines are shown but are no items: they are not written, counted or
 // turned into cards. Owners hear of changes only through the two
 // notifications. Main thread only.
@@ -122,6 +122,13 @@ protected:
     void layoutSubviews() override;
 
 private:
+    struct Items {
+        QStringList texts;
+        std::vector<bool> states;
+    };
+
+    // The non-empty items of a stored checklist, their texts on one line each.
+    static Items _itemsOf(const std::optional<QString>& checklist);
     void _setUp();
     KTCheckButton* _addCheckAtIndex(std::size_t index, bool checked);
     void _removeCheckAtIndex(std::size_t index);
@@ -149,6 +156,9 @@ private:
     bool _readOnly = false;
     // A joining deletion of several characters is announced once the text has changed.
     bool _postCheckUpdateAfterEdit = false;
+    // While a paste is taken in as one edit of the whole text, with the states it gives the lines.
+    bool _takingInPaste = false;
+    std::vector<bool> _pastedStates;
     KTChecklistTextViewDelegate* _ktDelegate = nullptr;
     QPointer<QObject> _ktDelegateObject;
 };

@@ -24,7 +24,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QScrollArea>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <algorithm>
@@ -55,8 +55,9 @@ constexpr double kRuleHeight = 1;
 constexpr double kScrollBottom = -8;
 // Room for the Complete button (20 + 44 high) and a gap of 8 above it.
 constexpr double kScrollBottomWithComplete = -72;
-constexpr double kChecklistTop = 10;
-constexpr double kChecklistBottom = 26;
+// The checklist starts this far below the rule and scrolls up to it.
+constexpr QMarginsF kScrollInsets(0, 10, 0, 26);
+constexpr QMarginsF kScrollerInsets(0, -10, 0, 0);
 // Room below the measured text at each resize.
 constexpr double kChecklistExtraHeight = 36;
 constexpr double kCompleteInset = 20;
@@ -163,25 +164,16 @@ void KTChecklistViewController::prepareViews()
     _rule->setBackgroundColor(KTColor::colorFromHexString(kRuleColor));
     _cardView->addSubview(*_rule);
 
-    _scrollView = new QScrollArea;
-    _scrollView->setFrameShape(QFrame::NoFrame);
-    _scrollView->setWidgetResizable(true);
-    _scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scrollView->setVerticalScrollBar(new KTScroller);
-    _scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    _scrollView->viewport()->setAutoFillBackground(true);
-    QPalette white = _scrollView->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::Base, Qt::white);
-    _scrollView->setPalette(white);
-    container.addSubview(node(*_scrollView));
-
-    _scrollDocument = new KTView;
-    _scrollDocument->setBackgroundColor(Qt::white);
-    _scrollView->setWidget(_scrollDocument);
+    _scrollView = new platform::ui::ScrollView;
+    _scrollView->setBackgroundColor(Qt::white);
+    _scrollView->setVerticalScroller(new KTScroller);
+    _scrollView->setAutohidesScrollers(true);
+    _scrollView->setContentInsets(kScrollInsets);
+    _scrollView->setScrollerInsets(kScrollerInsets);
+    container.addSubview(*_scrollView);
 
     _checklist = new KTChecklistTextView(false);
-    _scrollDocument->addSubview(*_checklist);
+    _scrollView->setDocumentView(_checklist);
 
     _completeButton = new KTLargeButton;
     _completeButton->onSetButtonType(0);
@@ -216,7 +208,7 @@ void KTChecklistViewController::setConstraints()
     rule.pin(Attribute::Trailing, cardView);
     rule.pinHeight(kRuleHeight);
 
-    platform::ui::View& scroll = node(*_scrollView);
+    platform::ui::ScrollView& scroll = *_scrollView;
     (scroll.topAnchor() == rule.bottomAnchor())->setActive(true);
     scroll.pin(Attribute::Leading, title);
     scroll.pin(Attribute::Trailing, cardView);
@@ -225,8 +217,8 @@ void KTChecklistViewController::setConstraints()
     scroll.setContentCompressionResistancePriority(250, Qt::Vertical);
 
     KTChecklistTextView& checklist = *_checklist;
-    checklist.pin(Attribute::Top, *_scrollDocument, kChecklistTop);
-    checklist.pin(Attribute::Leading, *_scrollDocument);
+    checklist.pin(Attribute::Top, *scroll.contentView());
+    checklist.pin(Attribute::Leading, *scroll.contentView());
     checklist.pin(Attribute::Width, title);
     checklist.setHeightConstraint(checklist.pinHeight(1));
 
@@ -303,7 +295,6 @@ void KTChecklistViewController::updateViewsForWindowResize()
         self._checklist->heightConstraint()->setConstant(checklistHeight);
         self._reminderTitle->leadingConstraint()->setConstant(inset);
         self._reminderTitle->trailingConstraint()->setConstant(-inset);
-        self._scrollDocument->setMinimumHeight(int(kChecklistTop + checklistHeight + kChecklistBottom));
         self.view()->layoutSubtreeIfNeeded();
     });
 }
@@ -356,7 +347,7 @@ void KTChecklistViewController::_handleCompleteButtonVisibilityWithAnimation(boo
         }
         KTChecklistViewController& self = *weakSelf;
         const bool noneOpen = self._checklist->numberOfActiveItems() == 0;
-        node(*self._scrollView).bottomConstraint()->setConstant(noneOpen ? kScrollBottomWithComplete : kScrollBottom);
+        self._scrollView->bottomConstraint()->setConstant(noneOpen ? kScrollBottomWithComplete : kScrollBottom);
         self._completeButton->setEnabled(noneOpen);
         platform::ui::AnimationContext::runAnimationGroup([&](platform::ui::AnimationContext& context) {
             context.setDuration(animated ? kCompleteFadeDuration : 0);
@@ -390,9 +381,11 @@ void KTChecklistViewController::_checklistCheckUpdated()
     }
     _handleCompleteButtonVisibilityWithAnimation(true);
     _updateSubText();
-    _scrollDocument->setMinimumHeight(
-        int(kChecklistTop + _checklist->heightConstraint()->constant() + kChecklistBottom));
     _beginTimerToSave();
+    // The line being typed stays in sight.
+    _scrollView->layoutSubtreeIfNeeded();
+    platform::ui::TextView& text = *_checklist->textView();
+    _scrollView->scrollRectToVisible(QRectF(text.cursorRect()).translated(text.viewport()->mapTo(_checklist, QPoint())));
 }
 
 void KTChecklistViewController::_beginTimerToSave()

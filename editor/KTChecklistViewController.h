@@ -3,6 +3,8 @@
 #include "cards/KTCardView.h"
 #include "editor/KTChecklistTextView.h"
 #include "platform/core/CallbackList.h"
+#include "platform/ui/scroll/ClipView.h"
+#include "platform/ui/scroll/ScrollView.h"
 #include "toolkit/KTBaseViewController.h"
 #include "toolkit/KTButton.h"
 #include "toolkit/KTButtonDelegate.h"
@@ -13,7 +15,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
-#include <QScrollArea>
 #include <QTimer>
 
 #include <cstdint>
@@ -64,7 +65,7 @@ public:
     KTTextView* reminderTitle() const { return _reminderTitle; }
     QLabel* subtitleField() const { return _subtitleField; }
     KTView* rule() const { return _rule; }
-    QScrollArea* scrollView() const { return _scrollView; }
+    platform::ui::ScrollView* scrollView() const { return _scrollView; }
     KTChecklistTextView* checklist() const { return _checklist; }
     KTLargeButton* completeButton() const { return _completeButton; }
     // The options menu last popped up, until the next one.
@@ -125,8 +126,7 @@ private:
     QPointer<KTTextView> _reminderTitle;
     QPointer<QLabel> _subtitleField;
     QPointer<KTView> _rule;
-    QPointer<QScrollArea> _scrollView;
-    QPointer<KTView> _scrollDocument;
+    QPointer<platform::ui::ScrollView> _scrollView;
     QPointer<KTChecklistTextView> _checklist;
     QPointer<KTLargeButton> _completeButton;
     std::unique_ptr<QMenu> _optionsMenu;

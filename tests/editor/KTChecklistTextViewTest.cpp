@@ -259,9 +259,16 @@ TEST_F(KTChecklistTextViewTest, PastedLinesBecomeItemsAfterTheCaretsLine)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         load(c.stored, c.selection);
+        const std::vector<Line> before = lines();
         press(Qt::Key_V, Qt::ControlModifier);
         expectLines(c.after, "pasted");
         EXPECT_EQ(checkUpdates, 2);
+        EXPECT_EQ(text().selectedRange().location, text().string().indexOf(QStringLiteral("Jam")) + 3)
+            << "the caret after the pasted items";
+        press(Qt::Key_Z, Qt::ControlModifier);
+        expectLines(before, "undone");
+        press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        expectLines(c.after, "redone");
     }
 
     // Text without a line break is typed into the line.

@@ -265,7 +265,7 @@ TEST_F(KTChecklistViewControllerTest, CompleteShowsOnceNoItemIsOpen)
 {
     open(QStringLiteral("[ ]Milk\n[x]Eggs"));
     KTLargeButton& complete = *screen->completeButton();
-    platform::ui::View& scroll = platform::ui::View::of(*screen->scrollView());
+    platform::ui::ScrollView& scroll = *screen->scrollView();
     EXPECT_FALSE(complete.isEnabled());
     EXPECT_EQ(complete.alpha(), 0);
     EXPECT_EQ(scroll.bottomConstraint()->constant(), -8);
@@ -409,6 +409,26 @@ TEST_F(KTChecklistViewControllerTest, TheCardHoldsItsContentAtEveryWindowSize)
         saveScreenshot(QStringLiteral("checklist_screen_%1.png").arg(int(size.width())));
     }
     KTSettingsObject::sharedSettings().setWindowLayoutMode(KTWindowLayoutModeSmall);
+}
+
+TEST_F(KTChecklistViewControllerTest, ALongChecklistScrollsToTheLineBeingTyped)
+{
+    QStringList items;
+    for (int item = 1; item <= 40; ++item) {
+        items << QStringLiteral("[ ]Item %1").arg(item);
+    }
+    open(items.join(u'\n'));
+    platform::ui::ScrollView& scroll = *screen->scrollView();
+    KTChecklistTextView& checklist = *screen->checklist();
+    ASSERT_GT(checklist.height(), scroll.height()) << "more than fits";
+    EXPECT_EQ(scroll.documentVisibleRect().top(), -10) << "at its top, below the inset";
+
+    platform::ui::TextView& text = *checklist.textView();
+    text.setSelectedRange({text.string().size(), 0});
+    tests::typeText(text, QStringLiteral("!"));
+    screen->view()->layoutSubtreeIfNeeded();
+    const QRectF lastButton = checklist.checkmarks().back()->geometry();
+    EXPECT_TRUE(scroll.documentVisibleRect().contains(lastButton.center())) << "the typed line is in sight";
 }
 
 } // namespace
