@@ -157,8 +157,8 @@ void KTChecklistTextView::_setUp()
     _placeholderView->setTextColor(KTColor::colorFromHexString(kPlaceholderColor));
     addSubview(*_placeholderView);
 
-    for (platform::ui::View* view : {static_cast<platform::ui::View*>(_textView),
-                                     static_cast<platform::ui::View*>(_placeholderView)}) {
+    for (platform::ui::View* view :
+         {static_cast<platform::ui::View*>(_textView), static_cast<platform::ui::View*>(_placeholderView)}) {
         view->pin(Attribute::Top, *this, kTextTop);
         view->pin(Attribute::Height, *this, -kTextTop);
         view->pin(Attribute::Left, *this, kTextLeft);
@@ -298,8 +298,8 @@ void KTChecklistTextView::setChecklist(const std::optional<QString>& checklist)
     post(KTChecklistCheckUpdatedNotification);
 }
 
-QStringList KTChecklistTextView::_formattedItems(const QStringList& lines, const std::vector<bool>& states,
-                                                 bool open, bool checked) const
+QStringList KTChecklistTextView::_formattedItems(const QStringList& lines, const std::vector<bool>& states, bool open,
+                                                 bool checked) const
 {
     QStringList items;
     for (qsizetype index = 0; index < lines.size(); ++index) {
@@ -353,8 +353,8 @@ void KTChecklistTextView::moveActiveItemsToTheTopWithCompletion(const std::funct
 {
     const QStringList lines = _textView->string().split(kLineFeed);
     const std::vector<bool> states = _states();
-    setChecklist((_formattedItems(lines, states, true, false) + _formattedItems(lines, states, false, true))
-                     .join(kLineFeed));
+    setChecklist(
+        (_formattedItems(lines, states, true, false) + _formattedItems(lines, states, false, true)).join(kLineFeed));
     if (completion) {
         completion();
     }

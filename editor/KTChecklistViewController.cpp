@@ -276,27 +276,26 @@ void KTChecklistViewController::updateViewsForWindowResize()
         return;
     }
     const QSizeF size = cardSize();
-    const double statusHeight =
-        std::ceil(KTHelpers::_rectForText(_subtitleField->text(), _subtitleField->font(), size.width(), std::nullopt)
-                      .height());
+    const double statusHeight = std::ceil(
+        KTHelpers::_rectForText(_subtitleField->text(), _subtitleField->font(), size.width(), std::nullopt).height());
     const double checklistHeight = std::ceil(_checklist->heightOfTextWithSize(size)) + kChecklistExtraHeight;
     const bool extraLarge = _userSettings.windowLayoutMode() == KTWindowLayoutModeExtraLarge;
-    KTRunOnMainThread([weakSelf = QPointer<KTChecklistViewController>(this), statusHeight, checklistHeight,
-                       extraLarge] {
-        if (!weakSelf || !weakSelf->_checklist) {
-            return;
-        }
-        KTChecklistViewController& self = *weakSelf;
-        const double top = extraLarge ? kTitleTopExtraLarge : kTitleTop;
-        const double inset = extraLarge ? kTitleInsetExtraLarge : kTitleInset;
-        self._reminderTitle->topConstraint()->setConstant(top);
-        self._rule->topConstraint()->setConstant(top);
-        node(*self._subtitleField).heightConstraint()->setConstant(statusHeight);
-        self._checklist->heightConstraint()->setConstant(checklistHeight);
-        self._reminderTitle->leadingConstraint()->setConstant(inset);
-        self._reminderTitle->trailingConstraint()->setConstant(-inset);
-        self.view()->layoutSubtreeIfNeeded();
-    });
+    KTRunOnMainThread(
+        [weakSelf = QPointer<KTChecklistViewController>(this), statusHeight, checklistHeight, extraLarge] {
+            if (!weakSelf || !weakSelf->_checklist) {
+                return;
+            }
+            KTChecklistViewController& self = *weakSelf;
+            const double top = extraLarge ? kTitleTopExtraLarge : kTitleTop;
+            const double inset = extraLarge ? kTitleInsetExtraLarge : kTitleInset;
+            self._reminderTitle->topConstraint()->setConstant(top);
+            self._rule->topConstraint()->setConstant(top);
+            node(*self._subtitleField).heightConstraint()->setConstant(statusHeight);
+            self._checklist->heightConstraint()->setConstant(checklistHeight);
+            self._reminderTitle->leadingConstraint()->setConstant(inset);
+            self._reminderTitle->trailingConstraint()->setConstant(-inset);
+            self.view()->layoutSubtreeIfNeeded();
+        });
 }
 
 void KTChecklistViewController::_updateFontsAndSizingForNewWindowSize()
@@ -364,13 +363,12 @@ void KTChecklistViewController::_addObservers()
     auto& center = platform::NotificationCenter::defaultCenter();
     _observers.push_back(_userSettings.addObserverForKey(
         KTSettingsKey::windowLayoutMode, [this](const auto&...) { _updateFontsAndSizingForNewWindowSize(); }));
-    _observers.push_back(center.addObserver(
-        KTReminderObjectUpdatedNotification,
-        [this](const platform::Notification& notification) { _reminderUpdated(notification); }));
+    _observers.push_back(
+        center.addObserver(KTReminderObjectUpdatedNotification,
+                           [this](const platform::Notification& notification) { _reminderUpdated(notification); }));
     for (const QString& name : {KTChecklistCheckUpdatedNotification, KTChecklistTextViewUpdatedNotification}) {
-        _observers.push_back(center.addObserver(name, [this](const platform::Notification&) {
-            _checklistCheckUpdated();
-        }));
+        _observers.push_back(
+            center.addObserver(name, [this](const platform::Notification&) { _checklistCheckUpdated(); }));
     }
 }
 
@@ -385,7 +383,8 @@ void KTChecklistViewController::_checklistCheckUpdated()
     // The line being typed stays in sight.
     _scrollView->layoutSubtreeIfNeeded();
     platform::ui::TextView& text = *_checklist->textView();
-    _scrollView->scrollRectToVisible(QRectF(text.cursorRect()).translated(text.viewport()->mapTo(_checklist, QPoint())));
+    _scrollView->scrollRectToVisible(
+        QRectF(text.cursorRect()).translated(text.viewport()->mapTo(_checklist, QPoint())));
 }
 
 void KTChecklistViewController::_beginTimerToSave()
@@ -518,12 +517,11 @@ QMenu& KTChecklistViewController::_buildOptionsMenu()
 void KTChecklistViewController::_moveIncompleteToTopForChecklist()
 {
     _didModifyLocally = true;
-    _checklist->moveActiveItemsToTheTopWithCompletion(
-        [weakSelf = QPointer<KTChecklistViewController>(this)] {
-            if (weakSelf) {
-                weakSelf->_saveChecklist();
-            }
-        });
+    _checklist->moveActiveItemsToTheTopWithCompletion([weakSelf = QPointer<KTChecklistViewController>(this)] {
+        if (weakSelf) {
+            weakSelf->_saveChecklist();
+        }
+    });
 }
 
 void KTChecklistViewController::_removeCompletedFromChecklist()

@@ -6,6 +6,7 @@
 #include "toolkit/KTView.h"
 #include "tests/service/support/ApplicationBundleScope.h"
 #include "tests/support/KeyEvents.h"
+#include "tests/support/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,10 @@ public:
     }
 
     platform::ui::TextView& text() { return *control.textView(); }
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { tests::pressKey(text(), key, modifiers); }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        tests::pressKey(text(), key, modifiers);
+    }
 
     std::vector<Line> lines()
     {
@@ -94,16 +98,6 @@ public:
         EXPECT_EQ(control.checkmarks().size(), expected.size()) << "one button per line";
     }
 
-    void click(QWidget& button)
-    {
-        const QPointF centre = QRectF(button.rect()).center();
-        QMouseEvent press(QEvent::MouseButtonPress, centre, button.mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(&button, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, centre, button.mapToGlobal(centre), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(&button, &release);
-    }
 
     // The vertical middle of line i's first row in the control, and of its button.
     double lineMiddle(int line)
@@ -112,10 +106,7 @@ public:
         const QTextLayout* layout = block.layout();
         return text().y() + text().topOfParagraph(line) + layout->lineAt(0).height() / 2;
     }
-    double buttonMiddle(std::size_t index)
-    {
-        return control.checkmarks()[index]->geometry().center().y() + 0.5;
-    }
+    double buttonMiddle(std::size_t index) { return control.checkmarks()[index]->geometry().center().y() + 0.5; }
 
     void saveScreenshot(const QString& name)
     {
@@ -141,18 +132,33 @@ TEST_F(KTChecklistTextViewTest, LoadsAndWritesTheStoredFormat)
         unsigned open;
         unsigned ticked;
     } cases[] = {
-        {"round trip", QStringLiteral("[x]Milk\n[ ]Eggs"), {{"Milk", kTicked}, {"Eggs", kOpen}},
-         QStringLiteral("[x]Milk\n[ ]Eggs"), 1, 1},
+        {"round trip",
+         QStringLiteral("[x]Milk\n[ ]Eggs"),
+         {{"Milk", kTicked}, {"Eggs", kOpen}},
+         QStringLiteral("[x]Milk\n[ ]Eggs"),
+         1,
+         1},
         {"capital X is no tick", QStringLiteral("[X]a"), {{"[X]a", kOpen}}, QStringLiteral("[ ][X]a"), 1, 0},
         {"short line without a mark", QStringLiteral("ab"), {{"ab", kOpen}}, QStringLiteral("[ ]ab"), 1, 0},
-        {"line without a mark loads whole", QStringLiteral("Milk"), {{"Milk", kOpen}}, QStringLiteral("[ ]Milk"), 1,
+        {"line without a mark loads whole", QStringLiteral("Milk"), {{"Milk", kOpen}}, QStringLiteral("[ ]Milk"), 1, 0},
+        {"empty lines are no items",
+         QStringLiteral("a\n\nb"),
+         {{"a", kOpen}, {"b", kOpen}},
+         QStringLiteral("[ ]a\n[ ]b"),
+         2,
          0},
-        {"empty lines are no items", QStringLiteral("a\n\nb"), {{"a", kOpen}, {"b", kOpen}},
-         QStringLiteral("[ ]a\n[ ]b"), 2, 0},
-        {"empty marked items are left out", QStringLiteral("[x]\n[ ]Tea\n[ ]"), {{"Tea", kOpen}},
-         QStringLiteral("[ ]Tea"), 1, 0},
-        {"carriage returns", QStringLiteral("[x]a\r\n[ ]b\r"), {{"a", kTicked}, {"b", kOpen}},
-         QStringLiteral("[x]a\n[ ]b"), 1, 1},
+        {"empty marked items are left out",
+         QStringLiteral("[x]\n[ ]Tea\n[ ]"),
+         {{"Tea", kOpen}},
+         QStringLiteral("[ ]Tea"),
+         1,
+         0},
+        {"carriage returns",
+         QStringLiteral("[x]a\r\n[ ]b\r"),
+         {{"a", kTicked}, {"b", kOpen}},
+         QStringLiteral("[x]a\n[ ]b"),
+         1,
+         1},
         {"nothing", std::nullopt, {{"", kOpen}}, std::nullopt, 0, 0},
         {"empty", QString(), {{"", kOpen}}, std::nullopt, 0, 0},
         {"only breaks", QStringLiteral("\n\n"), {{"", kOpen}}, std::nullopt, 0, 0},
@@ -184,28 +190,61 @@ TEST_F(KTChecklistTextViewTest, EditRulesKeepOneButtonPerLineThroughUndoAndRedo)
         std::vector<Line> after;
     } cases[] = {
         {"return in an empty control", std::nullopt, {0, 0}, [](auto& t) { t.press(Qt::Key_Return); }, {{"", kOpen}}},
-        {"return right after a line break", QStringLiteral("[x]Milk\n[ ]Eggs"), {5, 0},
-         [](auto& t) { t.press(Qt::Key_Return); }, {{"Milk", kTicked}, {"Eggs", kOpen}}},
-        {"shift-return right after a line break", QStringLiteral("[x]Milk\n[ ]Eggs"), {5, 0},
-         [](auto& t) { t.press(Qt::Key_Return, Qt::ShiftModifier); }, {{"Milk", kTicked}, {"Eggs", kOpen}}},
-        {"return inside an item", QStringLiteral("[x]Milkshake"), {4, 0}, [](auto& t) { t.press(Qt::Key_Return); },
+        {"return right after a line break",
+         QStringLiteral("[x]Milk\n[ ]Eggs"),
+         {5, 0},
+         [](auto& t) { t.press(Qt::Key_Return); },
+         {{"Milk", kTicked}, {"Eggs", kOpen}}},
+        {"shift-return right after a line break",
+         QStringLiteral("[x]Milk\n[ ]Eggs"),
+         {5, 0},
+         [](auto& t) { t.press(Qt::Key_Return, Qt::ShiftModifier); },
+         {{"Milk", kTicked}, {"Eggs", kOpen}}},
+        {"return inside an item",
+         QStringLiteral("[x]Milkshake"),
+         {4, 0},
+         [](auto& t) { t.press(Qt::Key_Return); },
          {{"Milk", kTicked}, {"shake", kOpen}}},
-        {"return at the start of a ticked first item", QStringLiteral("[x]Milk\n[ ]Eggs"), {0, 0},
-         [](auto& t) { t.press(Qt::Key_Return); }, {{"", kOpen}, {"Milk", kTicked}, {"Eggs", kOpen}}},
-        {"backspace joins an item into the one above", QStringLiteral("[ ]a\n[x]b\n[ ]c"), {4, 0},
-         [](auto& t) { t.press(Qt::Key_Backspace); }, {{"a", kOpen}, {"bc", kTicked}}},
-        {"delete at the end of item 2 joins item 3", QStringLiteral("[ ]a\n[x]b\n[ ]c"), {3, 0},
-         [](auto& t) { t.press(Qt::Key_Delete); }, {{"a", kOpen}, {"bc", kTicked}}},
-        {"deleting from item 2 into item 4", five, {6, 10}, [](auto& t) { t.press(Qt::Key_Backspace); },
+        {"return at the start of a ticked first item",
+         QStringLiteral("[x]Milk\n[ ]Eggs"),
+         {0, 0},
+         [](auto& t) { t.press(Qt::Key_Return); },
+         {{"", kOpen}, {"Milk", kTicked}, {"Eggs", kOpen}}},
+        {"backspace joins an item into the one above",
+         QStringLiteral("[ ]a\n[x]b\n[ ]c"),
+         {4, 0},
+         [](auto& t) { t.press(Qt::Key_Backspace); },
+         {{"a", kOpen}, {"bc", kTicked}}},
+        {"delete at the end of item 2 joins item 3",
+         QStringLiteral("[ ]a\n[x]b\n[ ]c"),
+         {3, 0},
+         [](auto& t) { t.press(Qt::Key_Delete); },
+         {{"a", kOpen}, {"bc", kTicked}}},
+        {"deleting from item 2 into item 4",
+         five,
+         {6, 10},
+         [](auto& t) { t.press(Qt::Key_Backspace); },
          {{"one", kTicked}, {"twur", kOpen}, {"five", kTicked}}},
-        {"typing over two line breaks", five, {6, 10}, [](auto& t) { t.press(Qt::Key_X); },
+        {"typing over two line breaks",
+         five,
+         {6, 10},
+         [](auto& t) { t.press(Qt::Key_X); },
          {{"one", kTicked}, {"twxur", kOpen}, {"five", kTicked}}},
-        {"return over two line breaks", five, {6, 10}, [](auto& t) { t.press(Qt::Key_Return); },
+        {"return over two line breaks",
+         five,
+         {6, 10},
+         [](auto& t) { t.press(Qt::Key_Return); },
          {{"one", kTicked}, {"tw", kOpen}, {"ur", kOpen}, {"five", kTicked}}},
-        {"select all and delete", QStringLiteral("[x]a\n[ ]b"), {0, 3}, [](auto& t) { t.press(Qt::Key_Delete); },
+        {"select all and delete",
+         QStringLiteral("[x]a\n[ ]b"),
+         {0, 3},
+         [](auto& t) { t.press(Qt::Key_Delete); },
          {{"", kOpen}}},
-        {"typing over everything starts an open item", QStringLiteral("[x]a\n[x]b"), {0, 3},
-         [](auto& t) { t.press(Qt::Key_C); }, {{"c", kOpen}}},
+        {"typing over everything starts an open item",
+         QStringLiteral("[x]a\n[x]b"),
+         {0, 3},
+         [](auto& t) { t.press(Qt::Key_C); },
+         {{"c", kOpen}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,11 +287,15 @@ TEST_F(KTChecklistTextViewTest, PastedLinesBecomeItemsAfterTheCaretsLine)
         TextRange selection;
         std::vector<Line> after;
     } cases[] = {
-        {"at the end of the last item", QStringLiteral("[ ]Milk\n[x]Eggs"), {9, 0},
+        {"at the end of the last item",
+         QStringLiteral("[ ]Milk\n[x]Eggs"),
+         {9, 0},
          {{"Milk", kOpen}, {"Eggs", kTicked}, {"Bread", kTicked}, {"Jam", kOpen}}},
         {"into an empty control", std::nullopt, {0, 0}, {{"Bread", kTicked}, {"Jam", kOpen}}},
         {"at the start", QStringLiteral("[ ]Milk"), {0, 0}, {{"Bread", kTicked}, {"Jam", kOpen}, {"Milk", kOpen}}},
-        {"over a selection, which it replaces", QStringLiteral("[ ]Milk\n[x]Eggs\n[ ]Tea"), {5, 5},
+        {"over a selection, which it replaces",
+         QStringLiteral("[ ]Milk\n[x]Eggs\n[ ]Tea"),
+         {5, 5},
          {{"Milk", kOpen}, {"Bread", kTicked}, {"Jam", kOpen}, {"Tea", kOpen}}},
         {"over everything", QStringLiteral("[ ]Milk\n[x]Eggs"), {0, 9}, {{"Bread", kTicked}, {"Jam", kOpen}}},
     };
@@ -283,7 +326,7 @@ TEST_F(KTChecklistTextViewTest, PastedLinesBecomeItemsAfterTheCaretsLine)
 TEST_F(KTChecklistTextViewTest, AToggleTicksItsLineAndIsAnnouncedOnce)
 {
     load(QStringLiteral("[ ]Milk\n[ ]Eggs"));
-    click(*control.checkmarks()[1]);
+    tests::clickCentre(*control.checkmarks()[1]);
     EXPECT_EQ(checkUpdates, 1);
     EXPECT_EQ(textUpdates, 0);
     expectLines({{"Milk", kOpen}, {"Eggs", kTicked}}, "toggled");
@@ -297,7 +340,7 @@ TEST_F(KTChecklistTextViewTest, AToggleTicksItsLineAndIsAnnouncedOnce)
     EXPECT_EQ(ticked.foreground().color(), QColor(QStringLiteral("#a8a8a8")));
     EXPECT_FALSE(text().document()->firstBlock().begin().fragment().charFormat().fontStrikeOut());
 
-    click(*control.checkmarks()[1]);
+    tests::clickCentre(*control.checkmarks()[1]);
     EXPECT_FALSE(text().document()->findBlockByNumber(1).begin().fragment().charFormat().fontStrikeOut());
     EXPECT_EQ(control.formattedChecklistStatusString(), QStringLiteral("2 items left"));
 }

@@ -13,6 +13,7 @@
 #include "tests/service/support/ServiceFixture.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/KeyEvents.h"
+#include "tests/support/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ protected:
     KTChecklistViewController& show(std::shared_ptr<KTReminderObject> record, const QSizeF& windowSize = {480, 640})
     {
         screen = std::make_unique<KTChecklistViewController>(std::move(record), *manager,
-                                                              KTSettingsObject::sharedSettings());
+                                                             KTSettingsObject::sharedSettings());
         screen->setDelegate(&owner);
         window.resize(windowSize.toSize());
         window.show();
@@ -110,17 +111,7 @@ protected:
         screen->view()->layoutSubtreeIfNeeded();
     }
 
-    void tick(std::size_t item)
-    {
-        QWidget& button = *screen->checklist()->checkmarks()[item];
-        const QPointF centre = QRectF(button.rect()).center();
-        QMouseEvent press(QEvent::MouseButtonPress, centre, button.mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(&button, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, centre, button.mapToGlobal(centre), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(&button, &release);
-    }
+    void tick(std::size_t item) { tests::clickCentre(*screen->checklist()->checkmarks()[item]); }
 
     // Moves the clock on and lets the screen's timer look at it.
     void wait(std::int64_t milliseconds)
