@@ -10,6 +10,7 @@
 #include "app/KTTabViewWindowController.h"
 
 #include "model/KTDispatch.h"
+#include "service/KTCloudKitManaging.h"
 #include "service/KTReminderHelper.h"
 #include "service/KTReminderManager.h"
 #include "service/KTSettingsObject.h"
@@ -236,6 +237,10 @@ void AppDelegate::_addObservers()
                                    _updateWindowTitle(*title);
                                }
                            })));
+    _observers.push_back(center.addObserver(KTSettingsMenuActionNotification,
+                                            onMain([this](const platform::Notification&) { _showSettings(); })));
+    _observers.push_back(center.addObserver(KTShowKeyboardShortcutsNotification,
+                                            onMain([this](const platform::Notification&) { _showShortcuts(); })));
     _observers.push_back(center.addObserver(KTCloseWindowActionNotification,
                                             onMain([this](const platform::Notification&) { _closeActiveWindow(); })));
     _observers.push_back(
@@ -587,6 +592,30 @@ void AppDelegate::_updateWindowTitle(const QString& title)
     if (_tabWindow) {
         _tabWindow->window()->setWindowTitle(title);
     }
+}
+
+void AppDelegate::_showSettings()
+{
+    if (!_settings) {
+        _settings = std::make_unique<KTSettingsWindowController>(KTCloudKitManaging::sharedInstance(), *_userSettings);
+        _settings->setWindowWillClose([this] {
+            // The window is closing inside its own handler: it goes once that has returned.
+            if (_settings) {
+                _settings.release()->deleteLater();
+            }
+        });
+    }
+    _settings->showWindow();
+}
+
+void AppDelegate::_showShortcuts()
+{
+    if (!_shortcutsWindow) {
+        const KTMenuViewController* menu = _menuBarController.get();
+        _shortcutsWindow = std::make_unique<KTKeyboardShortcutsWindowController>(
+            [menu](KTShortcutCommand command) { return menu->keyboardShortcuts(command); });
+    }
+    _shortcutsWindow->showWindow();
 }
 
 void AppDelegate::_closeActiveWindow()

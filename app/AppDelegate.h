@@ -2,6 +2,8 @@
 
 #include "app/KTMenuBarWindowControllerDelegate.h"
 #include "app/KTTabViewControllerDelegate.h"
+#include "preferences/KTKeyboardShortcutsWindowController.h"
+#include "preferences/KTSettingsWindowController.h"
 
 #include "platform/application/DockTile.h"
 #include "platform/core/CallbackList.h"
@@ -36,12 +38,8 @@ class UserNotification;
 class UserNotificationCenter;
 } // namespace platform::notifications
 
-// Posted by the preferences, with no object, after they stored a new
-// show-in-menu-bar value.
 // The scheme of the URLs that other programs create reminders with.
 inline const QString KTURLScheme = QStringLiteral("tarn");
-
-inline const QString KTAppModeDidChangeNotification = QStringLiteral("com.velmora.KTAppModeDidChangeNotification");
 
 // The running application's top-level objects and its outside inputs. It
 // starts the application in dock mode (one main window) or menu-bar mode (a
@@ -49,10 +47,10 @@ inline const QString KTAppModeDidChangeNotification = QStringLiteral("com.velmor
 // builds the main menu, takes URLs of the "tarn" scheme and later launches,
 // answers the user-notification centre, shows the quit notice, keeps the
 // badge and the status item's count, and turns the window commands of the
-// notification bus into windows.
+// notification bus into windows: the preferences window (one at a time, made
+// anew after it closed) and the keyboard-shortcuts window.
 //
-// The preferences and the keyboard-shortcuts window do not exist yet: their
-// commands do nothing. There is no iCloud account in this build, so no
+// There is no iCloud account in this build, so no
 // share is ever offered for acceptance.
 //
 // Main thread only; notifications posted on other threads are handled on
@@ -128,6 +126,10 @@ public:
     // Kept once made, across mode switches (its tab container goes with them).
     KTMenuBarWindowController* menuBarWindow() const { return _menuBarWindow.get(); }
     KTMenuViewController* menuBarController() const { return _menuBarController.get(); }
+    // The open preferences window's controller; null while it is closed.
+    KTSettingsWindowController* settings() const { return _settings.get(); }
+    // Made on the first keyboard-shortcuts command and kept.
+    KTKeyboardShortcutsWindowController* shortcutsWindow() const { return _shortcutsWindow.get(); }
     platform::DockTile& dockTile() { return _dockTile; }
     // The card screen of the current mode's tab container, or null.
     KTCardViewController* activeCardController() const;
@@ -160,6 +162,10 @@ private:
     void _cleanupReminders();
     void _updateBadgeIcon();
     void _updateWindowTitle(const QString& title);
+    // The preferences command: the open window to the front, else a new one.
+    void _showSettings();
+    // The keyboard-shortcuts command: the one window to the front.
+    void _showShortcuts();
     void _closeActiveWindow();
     void _openWindow();
     void _showMainWindow();
@@ -179,6 +185,8 @@ private:
     std::unique_ptr<KTStatusItemView> _statusItemView;
     std::unique_ptr<platform::StatusItem> _menuBarIcon;
     std::unique_ptr<QMenu> _statusItemMenu;
+    std::unique_ptr<KTSettingsWindowController> _settings;
+    std::unique_ptr<KTKeyboardShortcutsWindowController> _shortcutsWindow;
 
     std::shared_ptr<NotificationCenterDelegate> _notificationCenterDelegate;
     std::vector<platform::Registration> _observers;

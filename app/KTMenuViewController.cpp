@@ -225,6 +225,35 @@ void KTMenuViewController::addShortcutsToWidget(QWidget& widget)
     }
 }
 
+QList<QKeySequence> KTMenuViewController::keyboardShortcuts(KTShortcutCommand command) const
+{
+    switch (command) {
+    case KTShortcutCommand::NewReminder:
+        return _addReminderMenuItem->shortcuts();
+    case KTShortcutCommand::SaveReminder:
+        return _saveItem->shortcuts();
+    case KTShortcutCommand::EditTopCard:
+        return _editItem->shortcuts();
+    case KTShortcutCommand::CompleteTopCard:
+        return _completeItem->shortcuts();
+    case KTShortcutCommand::SkipTopCard:
+        return QList<QKeySequence>{KTTabViewController::skipLeftShortcut()} + _skipItem->shortcuts();
+    case KTShortcutCommand::SnoozeTopCard:
+        return _snoozeItem->shortcuts();
+    case KTShortcutCommand::UndoLastAction:
+        return _undoItem->shortcuts();
+    case KTShortcutCommand::Search:
+        return {KTTabViewController::searchShortcut()};
+    case KTShortcutCommand::ToggleList:
+        return _showListItem->shortcuts();
+    case KTShortcutCommand::Exit:
+        return {KTTabViewController::cancelShortcut()};
+    case KTShortcutCommand::OpenPreferences:
+        return _preferencesMenuItem->shortcuts();
+    }
+    return {};
+}
+
 QUrl KTMenuViewController::supportPageURL()
 {
     const std::optional<QString> stored = platform::UserDefaults::standard().stringForKey(KTSupportPageURLKey);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/CallbackList.h"
+#include "preferences/KTKeyboardShortcutsWindowController.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -79,6 +80,10 @@ public:
     // notifications set.
     void setScreenAvailable(Screen screen, bool available);
     bool isScreenAvailable(Screen screen) const;
+
+    // The keys bound to the command: the items' shortcuts and the tab
+    // container's own keys, as the shortcuts window lists them.
+    QList<QKeySequence> keyboardShortcuts(KTShortcutCommand command) const;
 
     // The support web page: the standard user defaults' KTSupportPageURLKey
     // when it holds an http(s) address, else the built-in one.

@@ -8,6 +8,7 @@
 #include "toolkit/KTGradientView.h"
 #include "toolkit/KTView.h"
 
+#include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -162,6 +163,10 @@ public:
     // Ctrl+F (search) and Ctrl+Left (skip to the left on the card tab).
     // False for every other key, which goes on to the parent.
     bool keyDown(const platform::ui::KeyEvent& event);
+    // The keys keyDown() and cancelOperation() answer, as the shortcuts window lists them.
+    static QKeySequence searchShortcut() { return QKeySequence(Qt::CTRL | Qt::Key_F); }
+    static QKeySequence skipLeftShortcut() { return QKeySequence(Qt::CTRL | Qt::Key_Left); }
+    static QKeySequence cancelShortcut() { return QKeySequence(Qt::Key_Escape); }
     // Escape: the shown overlay's left-button action (not the tour's), else
     // the delegate's shouldCloseWindowWithCardController. Always handled.
     bool cancelOperation();

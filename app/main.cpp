@@ -26,6 +26,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/notifications/DBusBackend.h"
+#include "platform/notifications/ImmediateNotice.h"
 #include "platform/notifications/UserNotificationCenter.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ const QString kDesktopFileName = kDesktopEntryName + QStringLiteral(".desktop");
 const QString kIconResource = QStringLiteral("AppIcon");
 const QString kIconExtension = QStringLiteral("svg");
 const char* const kFirstCardHookVariable = "TARN_TEST_QUIT_AFTER_FIRST_CARD";
+const QString kStoreFailureSummary = QStringLiteral("Tarn cannot use its reminder store");
 
 // The test hook: reports the main window's frame once the stack is first drawn.
 class FirstCardReporter : public QObject {
@@ -101,6 +103,16 @@ void installNotificationCenter(const QString& icon)
             std::move(backend), platform::AppGroupContainer::directoryForGroup(KTDatabase::appGroupIdentifier())));
 }
 
+// A store that cannot be used ends the program; the user hears why from the
+// desktop, since the program's log is rarely in sight.
+void installStoreFailureReporter(const QString& icon)
+{
+    KTDatabase::setFailureReporter([icon](const QString&, const QString& message) {
+        platform::notifications::ImmediateNotice::showOnSessionBus(
+            {kApplicationName, icon, kStoreFailureSummary, message});
+    });
+}
+
 void ensureDesktopEntry(const QString& icon)
 {
     platform::DesktopEntry entry;
@@ -132,6 +144,7 @@ int main(int argc, char** argv)
         return 0;
     }
     const QString icon = iconPath();
+    installStoreFailureReporter(icon);
     ensureDesktopEntry(icon);
     installNotificationCenter(icon);
 

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <variant>
 
 using platform::sql::Null;
@@ -36,6 +37,14 @@ const QString kLogBulkDeleteMissing = QStringLiteral("Trying to bulk delete an o
 const QString kLogFetchFailed = QStringLiteral("Failed fetch for predicate: Error: %@");
 const QString kLogSaveFailed = QStringLiteral("Failed to save NSManagedObjectContext: %@");
 const QString kLogClearFailed = QStringLiteral("Failed to delete all data with exception: %@");
+const QString kDamagedStoreMessage =
+    QStringLiteral("The reminder store %1 is damaged (%2). Tarn has stopped and left the file as it is: "
+                   "restore it from a backup, or move it away to start with an empty store.");
+const QString kUnopenableStoreMessage = QStringLiteral("The reminder store %1 cannot be opened: %2");
+
+// Lookups and de-duplication agree on which copy of an identifier counts:
+// the most recently modified, and among equals the last stored.
+const QString kCopiesOrder = QStringLiteral("ORDER BY \"modified_date\" DESC, \"_pk\" DESC");
 
 // The computed snooze state stored beside the fields.
 struct IsSnoozedColumn {};
@@ -276,11 +285,38 @@ StoredValues storedValues(const KTReminderObject& reminder)
     return values;
 }
 
+std::mutex& reporterMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+KTDatabase::FailureReporter& failureReporter()
+{
+    static KTDatabase::FailureReporter reporter;
+    return reporter;
+}
+
+// Nothing after this touches the file: the process ends here, on whichever
+// thread found the fault.
+[[noreturn]] void failToOpen(const QString& storePath, const QString& message)
+{
+    platform::Log::write(kLogOpenFailed, message);
+    std::fflush(nullptr);
+    KTDatabase::FailureReporter reporter;
+    {
+        std::lock_guard lock(reporterMutex());
+        reporter = failureReporter();
+    }
+    if (reporter) {
+        reporter(storePath, message);
+    }
+    std::_Exit(EXIT_FAILURE);
+}
+
 [[noreturn]] void failToOpen(const QString& reason)
 {
-    platform::Log::write(kLogOpenFailed, reason);
-    std::fflush(nullptr);
-    std::_Exit(EXIT_FAILURE);
+    failToOpen(QString(), reason);
 }
 
 // Delivers a completion and an announcement of a single operation on the
@@ -300,11 +336,20 @@ const QString& KTDatabase::appGroupIdentifier()
 
 KTDatabase& KTDatabase::sharedDatabase()
 {
-    static KTDatabase database(_storeUrl(), _managedObjectModel());
-    return database;
+    // Never destroyed: a background queue may still reach the store while
+    // the process exits.
+    static KTDatabase* const database = new KTDatabase(_storeUrl(), _managedObjectModel());
+    return *database;
+}
+
+void KTDatabase::setFailureReporter(FailureReporter reporter)
+{
+    std::lock_guard lock(reporterMutex());
+    failureReporter() = std::move(reporter);
 }
 
 KTDatabase::KTDatabase(const QString& storePath, const QString& modelPath)
+    : _storePath(storePath)
 {
     _createManagedObjectContext(storePath, modelPath);
 }
@@ -356,14 +401,34 @@ void KTDatabase::_createManagedObjectContext(const QString& storePath, const QSt
             failToOpen(QStringLiteral("The data model's %1 has no attribute %2").arg(kEntityName, column.name));
         }
     }
+    bool damaged = false;
     _queue.sync([&] {
         _connection = platform::sql::Connection::open(storePath, &error);
-        if (!_connection || !_model->migrator().migrate(*_connection, &error)) {
-            _connection.reset();
+        if (!_connection) {
+            return;
         }
+        // A damaged page would otherwise read as an empty store and take new
+        // reminders into a broken file.
+        if (!_connection->quickCheck(&error)) {
+            damaged = true;
+        } else if (_model->migrator().migrate(*_connection, &error) &&
+                   _model->addMissingColumns(*_connection, &error)) {
+            return;
+        }
+        _connection.reset();
     });
+    if (damaged) {
+        failToOpen(storePath, kDamagedStoreMessage.arg(storePath, error));
+    }
     if (!_connection) {
-        failToOpen(QStringLiteral("%1: %2").arg(storePath, error));
+        failToOpen(storePath, kUnopenableStoreMessage.arg(storePath, error));
+    }
+}
+
+void KTDatabase::_stopIfDamaged()
+{
+    if (_connection->lastErrorIsDamage()) {
+        failToOpen(_storePath, kDamagedStoreMessage.arg(_storePath, _connection->errorMessage()));
     }
 }
 
@@ -380,10 +445,12 @@ bool KTDatabase::saveWithContext(const std::function<bool()>& work)
 {
     if (!_connection->begin()) {
         platform::Log::write(kLogSaveFailed, _connection->errorMessage());
+        _stopIfDamaged();
         return false;
     }
     if (!work() || !_connection->commit()) {
         platform::Log::write(kLogSaveFailed, _connection->errorMessage());
+        _stopIfDamaged();
         _connection->rollback();
         return false;
     }
@@ -392,23 +459,49 @@ bool KTDatabase::saveWithContext(const std::function<bool()>& work)
 
 std::optional<std::int64_t> KTDatabase::_fetchReminderObjectById(const std::optional<QString>& reminderID)
 {
-    static const QString sql = QStringLiteral("SELECT \"_pk\" FROM %1 WHERE \"reminderID\" IS ? "
-                                              "ORDER BY \"modified_date\" DESC, \"_pk\" DESC LIMIT 1")
-                                   .arg(quoted(kEntityName));
+    static const QString sql = QStringLiteral("SELECT \"_pk\" FROM %1 WHERE \"reminderID\" IS ? %2 LIMIT 1")
+                                   .arg(quoted(kEntityName), kCopiesOrder);
     Statement& statement = _connection->cached(sql);
     statement.bind(1, toValue(reminderID));
     std::optional<std::int64_t> found;
-    if (statement.step() == Statement::StepResult::Row) {
+    const Statement::StepResult result = statement.step();
+    if (result == Statement::StepResult::Row) {
         found = statement.integer(0);
+    } else if (result == Statement::StepResult::Error) {
+        _stopIfDamaged();
     }
     statement.reset();
     return found;
 }
 
+std::vector<std::int64_t> KTDatabase::_primaryKeysOfReminderID(const std::optional<QString>& reminderID)
+{
+    static const QString sql =
+        QStringLiteral("SELECT \"_pk\" FROM %1 WHERE \"reminderID\" IS ? %2").arg(quoted(kEntityName), kCopiesOrder);
+    Statement& statement = _connection->cached(sql);
+    statement.bind(1, toValue(reminderID));
+    std::vector<std::int64_t> keys;
+    Statement::StepResult result = statement.step();
+    while (result == Statement::StepResult::Row) {
+        keys.push_back(statement.integer(0));
+        result = statement.step();
+    }
+    if (result == Statement::StepResult::Error) {
+        platform::Log::write(kLogFetchFailed, statement.errorMessage());
+        _stopIfDamaged();
+        keys.clear();
+    }
+    statement.reset();
+    return keys;
+}
+
 bool KTDatabase::_reminderEntityFromReminderObject(const KTReminderObject& reminder, KTDate now,
-                                                   KTReminderFields* stored)
+                                                   KTReminderFields* stored, std::optional<KTDate> modifiedDate)
 {
     StoredValues values = storedValues(reminder);
+    if (modifiedDate) {
+        values.fields.modified_date = modifiedDate;
+    }
     if (!values.fields.created_date) {
         values.fields.created_date = now;
     }
@@ -491,10 +584,14 @@ void KTDatabase::addReminder(const std::shared_ptr<KTReminderObject>& reminder, 
         KTReminderFields stored;
         const bool saved =
             saveWithContext([&] { return _reminderEntityFromReminderObject(*reminder, KTDate::now(), &stored); });
-        answerOnMainThread([reminder, completion, saved, stored] {
+        if (saved) {
+            // Here rather than on the main thread: an update or removal of the
+            // record queued behind this add must find its identifier.
             reminder->setReminderID(stored.reminderID);
             reminder->setCreated_date(stored.created_date);
             reminder->setModified_date(stored.modified_date);
+        }
+        answerOnMainThread([reminder, completion, saved] {
             if (saved) {
                 platform::NotificationCenter::defaultCenter().post(KTReminderObjectAddedNotification, reminder);
             }
@@ -528,8 +625,8 @@ void KTDatabase::updateReminder(const std::shared_ptr<KTReminderObject>& reminde
             return;
         }
         answerOnMainThread([reminder, completion, saved, date] {
-            reminder->setModified_date(date);
             if (saved) {
+                reminder->setModified_date(date);
                 platform::NotificationCenter::defaultCenter().post(KTReminderObjectUpdatedNotification, reminder);
             }
             if (completion) {
@@ -568,6 +665,7 @@ void KTDatabase::bulkUpdateReminders(std::vector<std::shared_ptr<KTReminderObjec
     _queue.async([this, reminders = std::move(reminders), shouldupdateDateModified, saveIfNotFound,
                   completion = std::move(completion)] {
         std::vector<std::shared_ptr<KTReminderObject>> handled;
+        std::vector<std::pair<std::shared_ptr<KTReminderObject>, std::optional<KTDate>>> inserted;
         const bool saved = saveWithContext([&] {
             for (const auto& reminder : reminders) {
                 if (!reminder) {
@@ -588,15 +686,20 @@ void KTDatabase::bulkUpdateReminders(std::vector<std::shared_ptr<KTReminderObjec
                         return false;
                     }
                 } else {
-                    reminder->setModified_date(date);
-                    if (!_reminderEntityFromReminderObject(*reminder, KTDate::now(), nullptr)) {
+                    if (!_reminderEntityFromReminderObject(*reminder, KTDate::now(), nullptr, date)) {
                         return false;
                     }
+                    inserted.emplace_back(reminder, date);
                 }
                 handled.push_back(reminder);
             }
             return true;
         });
+        if (saved) {
+            for (const auto& [reminder, date] : inserted) {
+                reminder->setModified_date(date);
+            }
+        }
         if (completion) {
             completion(handled, saved);
         }
@@ -676,6 +779,7 @@ KTDatabase::_fetchEntities(const std::optional<platform::sql::Predicate>& predic
     }
     if (result == Statement::StepResult::Error) {
         platform::Log::write(kLogFetchFailed, statement.errorMessage());
+        _stopIfDamaged();
         entities.clear();
     }
     statement.reset();
@@ -711,16 +815,12 @@ KTFetchResult KTDatabase::fetchRemindersForPredicate(const std::optional<platfor
 
 void KTDatabase::deDupReminderWithID(const QString& reminderID)
 {
-    const auto predicate = platform::sql::Predicate::equal(KTReminderKey::reminderID, reminderID);
-    const std::vector<ReminderEntity> entities =
-        fetchRemindersForPredicate(predicate, {{KTReminderKey::modified_date, false}}, false).entities;
-    if (entities.size() < 2) {
+    std::vector<std::int64_t> extra;
+    _queue.sync([&] { extra = _primaryKeysOfReminderID(reminderID); });
+    if (extra.size() < 2) {
         return;
     }
-    std::vector<std::int64_t> extra;
-    for (size_t index = 1; index < entities.size(); ++index) {
-        extra.push_back(entities[index].primaryKey);
-    }
+    extra.erase(extra.begin());
     _queue.async([this, extra] {
         const bool saved = saveWithContext([&] {
             return std::all_of(extra.begin(), extra.end(), [this](std::int64_t key) { return _deleteEntity(key); });
@@ -736,18 +836,12 @@ bool KTDatabase::clearRemindersFromStore()
 {
     bool cleared = false;
     _queue.sync([&] {
-        QString failure;
-        if (!_connection->begin()) {
-            failure = _connection->errorMessage();
-        } else if (!_connection->exec(QStringLiteral("DELETE FROM %1").arg(quoted(kEntityName))) ||
-                   !_connection->commit()) {
-            failure = _connection->errorMessage();
-            _connection->rollback();
-        } else {
-            cleared = true;
-        }
+        cleared = _connection->begin() &&
+                  _connection->exec(QStringLiteral("DELETE FROM %1").arg(quoted(kEntityName))) && _connection->commit();
         if (!cleared) {
-            platform::Log::write(kLogClearFailed, failure);
+            platform::Log::write(kLogClearFailed, _connection->errorMessage());
+            _stopIfDamaged();
+            _connection->rollback();
         }
     });
     return cleared;

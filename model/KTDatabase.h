@@ -37,27 +37,39 @@ struct KTFetchResult {
 // lookup and clearing block the caller until the queue has run them.
 class KTDatabase {
 public:
-    // The process-wide store, opened on first use. A store that cannot be
-    // opened logs "error: %@" and ends the process.
+    // Told why the store cannot be used (the file and a sentence for the
+    // user) just before the process ends; runs on the thread that found out.
+    using FailureReporter = std::function<void(const QString& storePath, const QString& message)>;
+
+    // The process-wide store, opened on first use and kept until the process
+    // ends, so work still queued at exit never meets a closed store. A store
+    // that cannot be opened, or is found damaged, logs "error: %@", is
+    // reported and ends the process; nothing more is written to the file.
     static KTDatabase& sharedDatabase();
+    // Set once, before the store is first used.
+    static void setFailureReporter(FailureReporter reporter);
 
     // The app group whose container holds the store; the group's user
     // defaults and scheduled notifications share its name.
     static const QString& appGroupIdentifier();
 
     // A store on the given file with the given data model description; it
-    // ends the process like sharedDatabase() when the store cannot be opened.
+    // ends the process like sharedDatabase() when the store cannot be opened,
+    // fails SQLite's quick check, or later reports a damaged page. Columns of
+    // the model that the file lacks are added in place.
     KTDatabase(const QString& storePath, const QString& modelPath);
     ~KTDatabase();
     KTDatabase(const KTDatabase&) = delete;
     KTDatabase& operator=(const KTDatabase&) = delete;
 
     // Inserts a new reminder, giving it an identifier and dates when it has
-    // none. A nil or empty title does nothing. The identifier and dates are
-    // written into the record on the main thread, before the announcement.
+    // none. A nil or empty title does nothing. Once saved, the identifier and
+    // dates are written into the record on the store's queue, so work queued
+    // after the add sees them; a failed add leaves the record as it was.
     void addReminder(const std::shared_ptr<KTReminderObject>& reminder, KTReminderCompletion completion);
     // Writes the record into the stored reminder of its identifier; the
-    // modification date becomes now, or stays the record's own.
+    // modification date becomes now, or stays the record's own. The record
+    // takes the new date on the main thread, only when saved.
     void updateReminder(const std::shared_ptr<KTReminderObject>& reminder, bool shouldupdateDateModified,
                         KTReminderCompletion completion);
     void removeReminder(const std::shared_ptr<KTReminderObject>& reminder, KTReminderCompletion completion);
@@ -74,8 +86,9 @@ public:
     KTFetchResult fetchRemindersForPredicate(const std::optional<platform::sql::Predicate>& predicate,
                                              const std::vector<platform::sql::SortDescriptor>& sortDescriptors,
                                              bool returnAsReminderObject);
-    // Keeps the most recently modified copy of the identifier and deletes
-    // the others; announces once the deletions are saved.
+    // Keeps the copy of the identifier that lookups find (the most recently
+    // modified, the last stored among equals) and deletes the others;
+    // announces once the deletions are saved.
     void deDupReminderWithID(const QString& reminderID);
     // Deletes every stored reminder; false (and logged) when that failed.
     bool clearRemindersFromStore();
@@ -95,7 +108,11 @@ private:
     static QString _uniqueStringForReminder();
 
     std::optional<std::int64_t> _fetchReminderObjectById(const std::optional<QString>& reminderID);
-    bool _reminderEntityFromReminderObject(const KTReminderObject& reminder, KTDate now, KTReminderFields* stored);
+    // Every stored copy of the identifier, the one lookups act on first.
+    std::vector<std::int64_t> _primaryKeysOfReminderID(const std::optional<QString>& reminderID);
+    // Inserts the record; modifiedDate, when given, stands in for the record's own.
+    bool _reminderEntityFromReminderObject(const KTReminderObject& reminder, KTDate now, KTReminderFields* stored,
+                                           std::optional<KTDate> modifiedDate = std::nullopt);
     // Logs a missing reminder unless the caller will insert it instead.
     Lookup _updateDatabaseObjectWithReminderAttributes(const KTReminderObject& reminder,
                                                        bool missingIsExpected = false);
@@ -109,7 +126,11 @@ private:
     // Runs the work in one transaction on the store's queue; logs and rolls
     // back when it or the commit fails. Returns whether it was saved.
     bool saveWithContext(const std::function<bool()>& work);
+    // Ends the process as for a store that cannot be opened when the last
+    // failure came from a damaged file.
+    void _stopIfDamaged();
 
+    QString _storePath;
     platform::dispatch::SerialQueue _queue;
     std::unique_ptr<platform::sql::Connection> _connection;
     std::optional<platform::sql::ModelDescription> _model;

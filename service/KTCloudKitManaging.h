@@ -38,6 +38,17 @@ using KTCloudKitSuccess = std::function<void()>;
 using KTCloudKitFailure = std::function<void(const std::optional<KTCloudKitError>& error)>;
 using KTCloudKitBulkCompletion = std::function<void()>;
 
+// What the iCloud side says of the user's account.
+enum class KTCloudKitAccountStatus {
+    CouldNotDetermine = 0,
+    Available = 1,
+    Restricted = 2,
+    NoAccount = 3,
+};
+// Receives the status, and the error when the question itself failed.
+using KTCloudKitAccountStatusCompletion =
+    std::function<void(KTCloudKitAccountStatus status, const std::optional<KTCloudKitError>& error)>;
+
 // The iCloud sync as the reminder service and the screens use it: the
 // service mirrors local changes through the record operations, the screens
 // start passes and follow the two flags. Callbacks run on the sync's own
@@ -59,6 +70,15 @@ public:
     // Whether the last account check found an iCloud account; announced
     // under KTCloudKitHasiCloudAccessKey.
     virtual bool hasiCloudAccess() const = 0;
+    // Asks for the account's status as it stands now, for screens that must
+    // know before a pass has looked. The completion runs once, later, on a
+    // sync queue, never before this returns.
+    virtual void accountStatus(KTCloudKitAccountStatusCompletion completion) = 0;
+    // Forgets how far the sync got: the four change tokens and the last sync
+    // date are removed and the zone migration counts as not run, so the next
+    // pass fetches every change from the start. The identity token, the
+    // one-time reset flag and the subscription identifiers stay. Any thread.
+    virtual void resetSyncCache() = 0;
 
     // Uploads a new reminder.
     virtual void saveReminderToCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,

@@ -82,12 +82,13 @@ std::optional<std::int64_t> subtracted(std::int64_t a, std::int64_t b)
     return result;
 }
 
-// Units per step: 0 means every unit; steps too large for any calendar stay
-// too large instead of wrapping.
+// Units per step. The stored interval is unsigned but means a signed count:
+// a value with the sign bit set is a negative interval, and every interval
+// below 1 steps one unit at a time.
 std::int64_t stepOf(std::uint64_t interval)
 {
-    constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    return interval == 0 ? 1 : static_cast<std::int64_t>(std::min(interval, kLargest));
+    const auto count = static_cast<std::int64_t>(interval);
+    return count < 1 ? 1 : count;
 }
 
 std::int64_t floorDivided(std::int64_t value, std::int64_t divisor)

@@ -257,11 +257,12 @@ bool isLineBreak(char16_t code)
     return code == u'\n' || code == u'\r' || code == u'\u2028' || code == u'\u2029';
 }
 
-// Embeddings, overrides and isolates: they can make a text read otherwise
-// than it is stored.
+// Direction marks, embeddings, overrides and isolates: they can make a text
+// read otherwise than it is stored, or leave a text of nothing visible.
 bool isBidiFormatting(char16_t code)
 {
-    return (code >= u'\u202A' && code <= u'\u202E') || (code >= u'\u2066' && code <= u'\u2069');
+    return code == u'\u200E' || code == u'\u200F' || code == u'\u061C' || (code >= u'\u202A' && code <= u'\u202E') ||
+           (code >= u'\u2066' && code <= u'\u2069');
 }
 
 // A text from the URL made safe to store and show: line breaks become line
@@ -557,8 +558,10 @@ void KTReminderHelper::reminderFromURL(const QString& url, const KTURLImportComp
             reminder->setLocationName(locationName);
             reminder->setLocationLatitude(*latitude);
             reminder->setLocationLongitude(*longitude);
-            reminder->setLocationActivation(enumerationValue(value(kLocationActivationKey), KTLocationActivationLeaving,
-                                                             KTLocationActivationArriving));
+            // Every reader of the field takes any non-zero value as leaving.
+            reminder->setLocationActivation(integerValue(value(kLocationActivationKey)) != 0
+                                                ? KTLocationActivationLeaving
+                                                : KTLocationActivationArriving);
             const std::optional<QString> radius = value(kActivationRadiusKey);
             const std::int64_t metres = radius ? integerValue(*radius) : kDefaultActivationRadius;
             reminder->setLocationActivationRadius(

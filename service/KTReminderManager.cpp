@@ -56,8 +56,11 @@ const std::vector<SortDescriptor> kDueDateDescending = {{K::due_date, false}};
 
 KTReminderManager& KTReminderManager::sharedInstance()
 {
-    static KTReminderManager manager(KTDatabase::sharedDatabase(), KTCloudKitManaging::sharedInstance());
-    return manager;
+    // Never destroyed: a notification rebuild on a background queue may still
+    // run while the process exits, and reaches the service and the store.
+    static KTReminderManager* const manager =
+        new KTReminderManager(KTDatabase::sharedDatabase(), KTCloudKitManaging::sharedInstance());
+    return *manager;
 }
 
 KTReminderManager::KTReminderManager(KTDatabase& database, std::shared_ptr<KTCloudKitManaging> cloudKitManager,

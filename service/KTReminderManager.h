@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,7 +40,8 @@ using KTReminderBlock = std::function<void(const std::shared_ptr<KTReminderObjec
 class KTReminderManager {
 public:
     // The process-wide service on the shared store, the application's
-    // user-notification centre and the shared sync manager.
+    // user-notification centre and the shared sync manager; kept until the
+    // process ends.
     static KTReminderManager& sharedInstance();
 
     // A service on the given store; tests build their own. Without a centre
@@ -166,4 +168,13 @@ private:
     std::unique_ptr<QTimer> _reorderTimer;
     KTReminderArray _remindersToBulkUpdate;
     platform::Registration _resignActiveObservation;
+    // The share of a series its last completion ended, by the history
+    // entry's identifier, for an undo that brings the series back.
+    struct EndedSeriesShare {
+        std::optional<QString> shareURL;
+        bool participantsCanEdit = false;
+        std::optional<QByteArray> sharedZoneID;
+    };
+    std::mutex _endedSeriesMutex;
+    std::map<QString, EndedSeriesShare> _endedSeriesShares;
 };

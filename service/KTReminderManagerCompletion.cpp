@@ -65,6 +65,11 @@ void KTReminderManager::completeReminder(const std::shared_ptr<KTReminderObject>
     }
     const std::optional<KTDate> next = _findNextDueDateWithReminder(reminder);
     if (!next) {
+        if (reminder->shareURL() || reminder->sharedZoneID()) {
+            std::lock_guard lock(_endedSeriesMutex);
+            _endedSeriesShares[history->reminderID().value_or(QString())] = {
+                reminder->shareURL(), reminder->shareParticipantsCanEdit(), reminder->sharedZoneID()};
+        }
         deleteReminder(reminder, true);
         return;
     }
@@ -144,6 +149,16 @@ void KTReminderManager::undoCompletionForReminder(const std::shared_ptr<KTRemind
     restored->onSetFireDate(fireDate);
     restored->setCompleted_date(std::nullopt);
     restored->setReminderID(seriesID);
+    {
+        // The history entry never took the series' share; the series had it.
+        std::lock_guard lock(_endedSeriesMutex);
+        if (const auto ended = _endedSeriesShares.find(historyID); ended != _endedSeriesShares.end()) {
+            restored->setShareURL(ended->second.shareURL);
+            restored->setShareParticipantsCanEdit(ended->second.participantsCanEdit);
+            restored->setSharedZoneID(ended->second.sharedZoneID);
+            _endedSeriesShares.erase(ended);
+        }
+    }
     saveReminder(restored, true);
 }
 
@@ -164,8 +179,18 @@ void KTReminderManager::undoSnoozeForReminder(const std::shared_ptr<KTReminderOb
 KTDate KTReminderManager::advanceToNextDayWithDueDate(std::optional<KTDate> date) const
 {
     const platform::Calendar calendar = platform::Calendar::current();
-    const KTDate now = KTDate::now();
+    const std::int64_t now = KTDate::now().milliseconds();
+    // Tomorrow's date first, then the time on it: searching forward from now
+    // for the time of day would give another answer before and after a time
+    // change that skips or repeats it.
+    const std::int64_t tomorrow = calendar.dateByAddingUnit(platform::CalendarUnit::Day, 1, now).value_or(now);
+    const platform::DateComponents day = calendar.components(tomorrow);
     platform::DateComponents wanted;
+    wanted.era = day.era;
+    wanted.year = day.year;
+    wanted.month = day.month;
+    wanted.day = day.day;
+    wanted.second = 0;
     platform::DstResolution resolution;
     if (date) {
         const platform::DateComponents time = calendar.components(date->milliseconds());
@@ -177,17 +202,10 @@ KTDate KTReminderManager::advanceToNextDayWithDueDate(std::optional<KTDate> date
         wanted.minute = 0;
         resolution.skipped = platform::SkippedTimePolicy::NextTime;
     }
-    wanted.second = 0;
-    std::optional<std::int64_t> next = calendar.nextDateAfter(now.milliseconds(), wanted, resolution);
-    if (next && calendar.isDate(*next, now.milliseconds(), platform::CalendarUnit::Day)) {
-        next = calendar.dateByAddingUnit(platform::CalendarUnit::Day, 1, *next);
-    }
-    // The search is bounded and cannot fail for a valid time of day; should
-    // it, tomorrow at this time still moves the reminder on.
-    if (!next) {
-        next = calendar.dateByAddingUnit(platform::CalendarUnit::Day, 1, now.milliseconds());
-    }
-    return KTDate(next.value_or(now.milliseconds()));
+    resolution.repeated = platform::RepeatedTimePolicy::First;
+    // Cannot fail for a valid day and time; should it, this time tomorrow
+    // still moves the reminder on.
+    return KTDate(calendar.dateFromComponents(wanted, resolution).value_or(tomorrow));
 }
 
 KTDate KTReminderManager::advanceToNextWeekWithDueDate(std::optional<KTDate> date) const

@@ -101,16 +101,22 @@ void KTReminderManager::_scheduleNotificationsForReminder(const std::shared_ptr<
         const KTReminderFields fields = reminder->snapshot();
         const QString reminderID = fields.reminderID.value_or(QString());
         const std::optional<KTDate> dueDate = reminder->onGetDueDate();
-        _addLocalNotificationWithTitle(fields.title, fields.fire_date, dueDate, reminderID);
+        // A series is over after its end date: no alert of it, nag or later
+        // occurrence, fires past that moment.
+        const auto add = [&](std::optional<KTDate> fireDate, std::optional<KTDate> due) {
+            if (fields.end_date && ((fireDate && *fireDate > *fields.end_date) || (due && *due > *fields.end_date))) {
+                return;
+            }
+            _addLocalNotificationWithTitle(fields.title, fireDate, due, reminderID);
+        };
+        add(fields.fire_date, dueDate);
         if (fields.naggingNotifications && fields.fire_date) {
             for (std::int64_t minutes : kNagMinutes) {
-                _addLocalNotificationWithTitle(fields.title, addingMinutes(*fields.fire_date, minutes), dueDate,
-                                               reminderID);
+                add(addingMinutes(*fields.fire_date, minutes), dueDate);
             }
         }
         for (KTDate occurrence : furtherOccurrences(reminder)) {
-            _addLocalNotificationWithTitle(fields.title, reminder->dateAdjustedForEarlyReminderType(occurrence),
-                                           occurrence, reminderID);
+            add(reminder->dateAdjustedForEarlyReminderType(occurrence), occurrence);
         }
     });
 }

@@ -39,45 +39,67 @@ std::uint64_t hourOrDefault(std::uint64_t stored, std::uint64_t fallback)
 
 KTSettingsObject& KTSettingsObject::sharedSettings()
 {
-    static KTSettingsObject settings(KTUserDefaults::sharedInstance());
-    return settings;
+    // Never destroyed, like the store: queues still running at exit read it.
+    static KTSettingsObject* const settings = new KTSettingsObject(KTUserDefaults::sharedInstance());
+    return *settings;
 }
 
 KTSettingsObject::KTSettingsObject(KTUserDefaults& defaults)
     : _defaults(defaults)
-    , _snoozeType(knownSnoozeType(defaults.onGetSnoozeSetting()))
-    , _shouldUseCloudKit(defaults.onGetiCloudSetting() != kCloudKitOff)
-    , _showInMenubar(defaults.onGetShowInMenubar())
-    , _startAtLogin(defaults.onGetStartAtLogin())
-    , _shouldDeleteCompleted(defaults.onGetDeleteCompleted())
-    , _shouldUseReturnKeyToSave(defaults.onGetUseReturnKeyToSave())
-    , _morningHour(hourOrDefault(defaults.onGetMorningHour(), kDefaultMorningHour))
-    , _eveningHour(hourOrDefault(defaults.onGetEveningHour(), kDefaultEveningHour))
 {
+    _takeStoredValues();
+}
+
+void KTSettingsObject::_takeStoredValues()
+{
+    _snoozeType = knownSnoozeType(_defaults.onGetSnoozeSetting());
+    _shouldUseCloudKit = _defaults.onGetiCloudSetting() != kCloudKitOff;
+    _showInMenubar = _defaults.onGetShowInMenubar();
+    _startAtLogin = _defaults.onGetStartAtLogin();
+    _shouldDeleteCompleted = _defaults.onGetDeleteCompleted();
+    _shouldUseReturnKeyToSave = _defaults.onGetUseReturnKeyToSave();
+    _morningHour = hourOrDefault(_defaults.onGetMorningHour(), kDefaultMorningHour);
+    _eveningHour = hourOrDefault(_defaults.onGetEveningHour(), kDefaultEveningHour);
 }
 
 void KTSettingsObject::setDefaults()
 {
-    const bool launchesAtLogin = _shouldLaunchAtLogin();
-    _defaults.onSetSnoozeSetting(KTSnoozeTypeNextDay);
-    _defaults.onSetWhatsNew(true);
-    _defaults.onSetShouldShowQuitNotice(true);
-    _defaults.onSetShowInMenubar(false);
-    _defaults.onSetDeleteCompleted(true);
-    _defaults.onSetUseReturnKeyToSave(false);
-    _defaults.onSetMorningHour(kDefaultMorningHour);
-    _defaults.onSetEveningHour(kDefaultEveningHour);
-    _defaults.onSetStartAtLogin(launchesAtLogin);
-    _defaults.onSetiCloudSetting(kCloudKitOff);
-
-    _snoozeType = KTSnoozeTypeNextDay;
-    _shouldUseCloudKit = false;
-    _showInMenubar = false;
-    _startAtLogin = launchesAtLogin;
-    _shouldDeleteCompleted = true;
-    _shouldUseReturnKeyToSave = false;
-    _morningHour = kDefaultMorningHour;
-    _eveningHour = kDefaultEveningHour;
+    using Setting = KTUserDefaults::Setting;
+    // A first run can also be a damaged first-run flag: a setting the user
+    // chose and that still reads is kept, only missing or damaged ones get
+    // their first-run value.
+    const auto missing = [this](Setting setting) { return !_defaults.holdsReadableValue(setting); };
+    if (missing(Setting::Snooze)) {
+        _defaults.onSetSnoozeSetting(KTSnoozeTypeNextDay);
+    }
+    if (missing(Setting::WhatsNew)) {
+        _defaults.onSetWhatsNew(true);
+    }
+    if (missing(Setting::QuitNotice)) {
+        _defaults.onSetShouldShowQuitNotice(true);
+    }
+    if (missing(Setting::ShowInMenubar)) {
+        _defaults.onSetShowInMenubar(false);
+    }
+    if (missing(Setting::DeleteCompleted)) {
+        _defaults.onSetDeleteCompleted(true);
+    }
+    if (missing(Setting::UseReturnKeyToSave)) {
+        _defaults.onSetUseReturnKeyToSave(false);
+    }
+    if (missing(Setting::MorningHour)) {
+        _defaults.onSetMorningHour(kDefaultMorningHour);
+    }
+    if (missing(Setting::EveningHour)) {
+        _defaults.onSetEveningHour(kDefaultEveningHour);
+    }
+    if (missing(Setting::StartAtLogin)) {
+        _defaults.onSetStartAtLogin(_shouldLaunchAtLogin());
+    }
+    if (missing(Setting::iCloud)) {
+        _defaults.onSetiCloudSetting(kCloudKitOff);
+    }
+    _takeStoredValues();
 }
 
 void KTSettingsObject::save()
@@ -138,8 +160,10 @@ bool KTSettingsObject::startAtLogin() const
 }
 void KTSettingsObject::onSetStartAtLogin(bool value)
 {
-    _startAtLogin = value;
     _setLaunchOnLogin(value);
+    // A switch that failed must not read as done: the flag is what the
+    // login item now is.
+    _startAtLogin = _shouldLaunchAtLogin();
 }
 
 bool KTSettingsObject::shouldDeleteCompleted() const

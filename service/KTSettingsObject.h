@@ -48,9 +48,10 @@ public:
 
     KTUserDefaults& defaults() const { return _defaults; }
 
-    // Writes the first-run values to the defaults and takes them into the
-    // snapshot without announcements; start at login follows the login item
-    // as it stands, which it does not switch.
+    // Writes the first-run values to the defaults where a setting is missing
+    // or damaged (one that still reads is kept) and takes the stored values
+    // into the snapshot without announcements; a missing start at login
+    // follows the login item as it stands, which it does not switch.
     void setDefaults();
     // Writes the eight stored settings to the defaults (never the what's-new flag).
     void save();
@@ -71,8 +72,10 @@ public:
     void setShowInMenubar(bool value);
 
     bool startAtLogin() const;
-    // Stores the flag, then switches the login item at once (a failure is
-    // logged); the flag reaches the defaults with the next save().
+    // Switches the login item at once (a failure is logged), then takes as
+    // the flag what the login item reports, which is the value asked for
+    // only when the switch worked; the flag reaches the defaults with the
+    // next save().
     void onSetStartAtLogin(bool value);
 
     bool shouldDeleteCompleted() const;
@@ -89,6 +92,7 @@ public:
     void setEveningHour(std::uint64_t value);
 
 private:
+    void _takeStoredValues();
     void _setLaunchOnLogin(bool value);
     void _addLoginItem();
     void _removeLoginItem();

@@ -35,13 +35,41 @@ const QString kNotificationSettingsKey = QStringLiteral("ktNotificationSettingsK
 
 KTUserDefaults& KTUserDefaults::sharedInstance()
 {
-    static KTUserDefaults instance;
-    return instance;
+    // Never destroyed, like the store: queues still running at exit read it.
+    static KTUserDefaults* const instance = new KTUserDefaults();
+    return *instance;
 }
 
 KTUserDefaults::KTUserDefaults()
     : _defaults(KTDatabase::appGroupIdentifier())
 {
+}
+
+bool KTUserDefaults::holdsReadableValue(Setting setting) const
+{
+    switch (setting) {
+    case Setting::Snooze:
+        return _defaults.holdsInteger(kSnoozeSettingKey);
+    case Setting::iCloud:
+        return _defaults.holdsInteger(kCloudKitSettingKey);
+    case Setting::ShowInMenubar:
+        return _defaults.holdsBool(kMenubarVisibilityKey);
+    case Setting::StartAtLogin:
+        return _defaults.holdsBool(kAutoStartKey);
+    case Setting::DeleteCompleted:
+        return _defaults.holdsBool(kDeleteCompletedKey);
+    case Setting::UseReturnKeyToSave:
+        return _defaults.holdsBool(kReturnToSaveKey);
+    case Setting::MorningHour:
+        return _defaults.holdsInteger(kMorningHourKey);
+    case Setting::EveningHour:
+        return _defaults.holdsInteger(kEveningHourKey);
+    case Setting::WhatsNew:
+        return _defaults.holdsBool(kWhatsNewKey);
+    case Setting::QuitNotice:
+        return _defaults.holdsBool(kQuitNoticeKey);
+    }
+    return false;
 }
 
 // Unsigned values travel through the store's signed integers bit for bit,

@@ -31,6 +31,23 @@ public:
 
     platform::UserDefaults& defaults() { return _defaults; }
 
+    // The user settings, for asking whether one is stored readably.
+    enum class Setting {
+        Snooze,
+        iCloud,
+        ShowInMenubar,
+        StartAtLogin,
+        DeleteCompleted,
+        UseReturnKeyToSave,
+        MorningHour,
+        EveningHour,
+        WhatsNew,
+        QuitNotice,
+    };
+    // Whether the setting holds a value of its kind; false when it was never
+    // written or its entry is damaged.
+    bool holdsReadableValue(Setting setting) const;
+
     // User settings.
     // The KTSnoozeType of a plain snooze, as stored.
     std::uint64_t onGetSnoozeSetting() const;

@@ -217,6 +217,25 @@ bool UserDefaults::boolForKey(const QString& key) const
     return integerFromText(*text).value_or(0) != 0;
 }
 
+bool UserDefaults::holdsBool(const QString& key) const
+{
+    const std::optional<QVariant> value = read(key);
+    const std::optional<QString> text = value ? scalarText(*value) : std::nullopt;
+    if (!text) {
+        return false;
+    }
+    const QString word = text->trimmed();
+    return word.compare(u"yes", Qt::CaseInsensitive) == 0 || word.compare(u"no", Qt::CaseInsensitive) == 0 ||
+           word.compare(u"false", Qt::CaseInsensitive) == 0 || integerFromText(*text).has_value();
+}
+
+bool UserDefaults::holdsInteger(const QString& key) const
+{
+    const std::optional<QVariant> value = read(key);
+    const std::optional<QString> text = value ? scalarText(*value) : std::nullopt;
+    return text && integerFromText(*text).has_value();
+}
+
 std::int64_t UserDefaults::integerForKey(const QString& key) const
 {
     const std::optional<QVariant> value = read(key);

@@ -52,6 +52,10 @@ public:
     std::optional<std::vector<std::int64_t>> integerArrayForKey(const QString& key) const;
     // Whether the key holds any value.
     bool containsKey(const QString& key) const;
+    // Whether the key holds a value that reads as a flag, or as an integer:
+    // false when it is absent or damaged (text that is neither).
+    bool holdsBool(const QString& key) const;
+    bool holdsInteger(const QString& key) const;
 
     // Each setter writes the value and synchronizes the file before it returns;
     // it returns whether the value reached the file.

@@ -100,6 +100,42 @@ std::int64_t Connection::lastInsertRowId() const { return sqlite3_last_insert_ro
 
 int Connection::changes() const { return sqlite3_changes(_database); }
 
+bool Connection::lastErrorIsDamage() const
+{
+    const int code = sqlite3_errcode(_database) & 0xff;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+bool Connection::quickCheck(QString* problem)
+{
+    Statement statement = prepare(QStringLiteral("PRAGMA quick_check(1)"));
+    if (statement.step() != Statement::StepResult::Row) {
+        if (problem) {
+            *problem = errorMessage();
+        }
+        return false;
+    }
+    const QString answer = statement.text(0).value_or(QString());
+    if (answer == QLatin1String("ok")) {
+        return true;
+    }
+    if (problem) {
+        *problem = answer;
+    }
+    return false;
+}
+
+std::set<QString> Connection::columnNames(const QString& table)
+{
+    std::set<QString> names;
+    Statement statement = prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    statement.bind(1, table);
+    while (statement.step() == Statement::StepResult::Row) {
+        names.insert(statement.text(0).value_or(QString()));
+    }
+    return names;
+}
+
 QString Connection::errorMessage() const
 {
     return _database ? QString::fromUtf8(sqlite3_errmsg(_database)) : QStringLiteral("out of memory");

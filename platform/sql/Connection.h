@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 struct sqlite3;
 
@@ -44,6 +45,15 @@ public:
     std::int64_t lastInsertRowId() const;
     int changes() const;
     QString errorMessage() const;
+    // Whether the last failure came from a damaged file (corrupt pages, or
+    // not a database at all) rather than from the statement or the disk.
+    bool lastErrorIsDamage() const;
+
+    // Runs SQLite's quick structural check of the whole file; true when it
+    // finds nothing wrong, else false with the first problem in problem.
+    bool quickCheck(QString* problem);
+    // The names of the table's columns; empty when there is no such table.
+    std::set<QString> columnNames(const QString& table);
     sqlite3* handle() const { return _database; }
 
 private:

@@ -15,9 +15,12 @@ namespace {
 const std::map<QString, QString>& columnTypes()
 {
     static const std::map<QString, QString> types = {
-        {QStringLiteral("string"), QStringLiteral("TEXT")},      {QStringLiteral("integer"), QStringLiteral("INTEGER")},
-        {QStringLiteral("double"), QStringLiteral("REAL")},      {QStringLiteral("boolean"), QStringLiteral("INTEGER")},
-        {QStringLiteral("date"), QStringLiteral("INTEGER")},     {QStringLiteral("binary"), QStringLiteral("BLOB")},
+        {QStringLiteral("string"), QStringLiteral("TEXT")},
+        {QStringLiteral("integer"), QStringLiteral("INTEGER")},
+        {QStringLiteral("double"), QStringLiteral("REAL")},
+        {QStringLiteral("boolean"), QStringLiteral("INTEGER")},
+        {QStringLiteral("date"), QStringLiteral("INTEGER")},
+        {QStringLiteral("binary"), QStringLiteral("BLOB")},
         {QStringLiteral("integerArray"), QStringLiteral("TEXT")},
     };
     return types;
@@ -31,11 +34,21 @@ bool isPlainIdentifier(const QString& name)
     return pattern.match(name).hasMatch();
 }
 
-QString quoted(const QString& identifier) { return u'"' + identifier + u'"'; }
+QString quoted(const QString& identifier)
+{
+    return u'"' + identifier + u'"';
+}
 
 QString columnDefinition(const ModelDescription::Attribute& attribute)
 {
     return quoted(attribute.name) + u' ' + columnTypes().at(attribute.type);
+}
+
+bool addColumn(Connection& connection, const ModelDescription::Entity& entity,
+               const ModelDescription::Attribute& attribute)
+{
+    return connection.exec(
+        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(entity.name), columnDefinition(attribute)));
 }
 
 bool fail(QString* error, const QString& reason)
@@ -106,7 +119,8 @@ std::optional<ModelDescription> ModelDescription::load(const QString& path, QStr
         Entity entity;
         entity.name = entityObject.value(u"name").toString();
         if (!isPlainIdentifier(entity.name)) {
-            fail(error, QStringLiteral("The data model names an entity '%1' that is not a plain name").arg(entity.name));
+            fail(error,
+                 QStringLiteral("The data model names an entity '%1' that is not a plain name").arg(entity.name));
             return std::nullopt;
         }
         std::set<QString> seen;
@@ -114,8 +128,8 @@ std::optional<ModelDescription> ModelDescription::load(const QString& path, QStr
             const QJsonObject attributeObject = attributeValue.toObject();
             Attribute attribute{attributeObject.value(u"name").toString(), attributeObject.value(u"type").toString(),
                                 attributeObject.value(u"since").toInteger(1)};
-            if (!isPlainIdentifier(attribute.name) || !columnTypes().contains(attribute.type) ||
-                attribute.since < 1 || !seen.insert(attribute.name).second) {
+            if (!isPlainIdentifier(attribute.name) || !columnTypes().contains(attribute.type) || attribute.since < 1 ||
+                !seen.insert(attribute.name).second) {
                 fail(error, QStringLiteral("The data model's attribute '%1' of %2 is not valid")
                                 .arg(attribute.name, entity.name));
                 return std::nullopt;
@@ -128,8 +142,8 @@ std::optional<ModelDescription> ModelDescription::load(const QString& path, QStr
             for (const QJsonValue& key : indexValue.toArray()) {
                 index.push_back(key.toString());
             }
-            if (index.empty() || !std::all_of(index.begin(), index.end(),
-                                              [&](const QString& key) { return seen.contains(key); })) {
+            if (index.empty() ||
+                !std::all_of(index.begin(), index.end(), [&](const QString& key) { return seen.contains(key); })) {
                 fail(error, QStringLiteral("The data model has an index of %1 on unknown attributes").arg(entity.name));
                 return std::nullopt;
             }
@@ -165,6 +179,36 @@ QString ModelDescription::createTableSql(const Entity& entity, std::int64_t vers
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(entity.name), columns.join(u", "));
 }
 
+bool ModelDescription::addMissingColumns(Connection& connection, QString* error) const
+{
+    auto failed = [&] {
+        const QString reason = connection.errorMessage();
+        connection.rollback();
+        return fail(error, QStringLiteral("Adding the model's missing columns failed: %1").arg(reason));
+    };
+    if (!connection.begin()) {
+        return failed();
+    }
+    for (const auto& entity : _entities) {
+        const std::set<QString> present = connection.columnNames(entity.name);
+        if (present.empty()) {
+            if (!connection.exec(createTableSql(entity, _version))) {
+                return failed();
+            }
+        } else {
+            for (const auto& attribute : entity.attributes) {
+                if (!present.contains(attribute.name) && !addColumn(connection, entity, attribute)) {
+                    return failed();
+                }
+            }
+        }
+        if (!createIndexes(connection, entity, _version)) {
+            return failed();
+        }
+    }
+    return connection.commit() || failed();
+}
+
 Migrator ModelDescription::migrator() const
 {
     std::vector<Migrator::Step> steps;
@@ -177,10 +221,7 @@ Migrator ModelDescription::migrator() const
                                      }
                                  } else {
                                      for (const auto& attribute : entity.attributes) {
-                                         if (attribute.since == version &&
-                                             !connection.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
-                                                                  .arg(quoted(entity.name),
-                                                                       columnDefinition(attribute)))) {
+                                         if (attribute.since == version && !addColumn(connection, entity, attribute)) {
                                              return false;
                                          }
                                      }

@@ -43,6 +43,11 @@ public:
     // The steps that create every table of version 1 and add each later
     // version's columns; run them with Migrator::migrate.
     Migrator migrator() const;
+    // Adds, in place and in one transaction, every column and index of the
+    // model that the file's tables lack although its version says current
+    // (a file written by another program, or edited by hand); rows stay as
+    // they are. False with the reason in error when that fails.
+    bool addMissingColumns(Connection& connection, QString* error) const;
 
     // The entity's table as it stands at the given version (tests build
     // older store files with it).

@@ -911,6 +911,10 @@
         <source>EEE, M/d/yyyy</source>
         <translation>EEE, M/d/yyyy</translation>
     </message>
+    <message id="Shortcut_Keys_Alternatives">
+        <source>%@ or %@</source>
+        <translation>%@ or %@</translation>
+    </message>
     <message id="Shortcut_name_label">
         <source>Action</source>
         <translation>Action</translation>

@@ -100,8 +100,8 @@ TEST_F(AppDelegateDockTest, LaunchShowsTheMainWindowWhoseTitleFollowsTheCardCoun
 TEST_F(AppDelegateDockTest, TheFirstLaunchWritesTheDefaultsAndMarksTheTourFinished)
 {
     defaults().onSetDidFinishTour(false);
-    defaults().onSetShouldShowQuitNotice(false);
-    defaults().onSetSnoozeSetting(KTSnoozeTypeOneHour);
+    defaults().defaults().remove(QStringLiteral("ktQuitNoticeKey"));
+    defaults().defaults().remove(QStringLiteral("ktSnoozeSetting"));
     launch();
     EXPECT_TRUE(defaults().onGetDidFinishTour());
     EXPECT_TRUE(defaults().onGetShouldShowQuitNotice());
@@ -111,6 +111,13 @@ TEST_F(AppDelegateDockTest, TheFirstLaunchWritesTheDefaultsAndMarksTheTourFinish
     defaults().onSetSnoozeSetting(KTSnoozeTypeOneHour);
     delegate.reset();
     launch();
+    EXPECT_EQ(defaults().onGetSnoozeSetting(), KTSnoozeTypeOneHour);
+
+    // So does a launch whose first-run flag no longer reads.
+    defaults().defaults().setString(QStringLiteral("\x01garbled"), QStringLiteral("com.velmora.didFinishTour"));
+    delegate.reset();
+    launch();
+    EXPECT_TRUE(defaults().onGetDidFinishTour());
     EXPECT_EQ(defaults().onGetSnoozeSetting(), KTSnoozeTypeOneHour);
 }
 

@@ -13,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 using platform::Log;
@@ -108,10 +110,10 @@ TEST_F(KTDatabaseTest, AddGivesIdentityAnnouncesThenCompletesOnTheMainThread)
         order << "completed";
         completedOnMain = platform::dispatch::isMainThread() && success && record == reminder;
     });
-    EXPECT_FALSE(reminder->reminderID()) << "the caller's record is written on the main thread, not meanwhile";
-
     const Reminders fetched = all();
     ASSERT_EQ(fetched.size(), 1u) << "a fetch right after an add sees it";
+    EXPECT_TRUE(reminder->reminderID()) << "the identifier is written on the store's queue, before later work";
+    EXPECT_TRUE(order.isEmpty()) << "the answers still wait for the main thread";
     ASSERT_TRUE(tests::runUntil([&] { return order.size() == 2; }));
     EXPECT_EQ(order, (QStringList{"announced", "completed"}));
     EXPECT_TRUE(completedOnMain);
@@ -231,6 +233,52 @@ TEST_F(KTDatabaseTest, RemoveDeletesAndAnnounces)
     EXPECT_TRUE(*result);
     EXPECT_TRUE(all().empty());
     EXPECT_EQ(announcements.names, QStringList{"KTReminderObjectRemovedNotification"});
+}
+
+TEST_F(KTDatabaseTest, WorkQueuedRightAfterAnAddFindsItsIdentifier)
+{
+    const auto edited = ReminderBuilder().titled("Draft").build();
+    const auto removed = ReminderBuilder().titled("Mistake").build();
+    std::optional<bool> updated;
+    std::optional<bool> deleted;
+    // Both follow their add on the store's queue before the add's answer reaches the main thread.
+    database->addReminder(edited, nullptr);
+    database->addReminder(removed, nullptr);
+    edited->setTitle(QStringLiteral("Final"));
+    database->updateReminder(edited, true, [&](const auto&, bool ok) { updated = ok; });
+    database->removeReminder(removed, [&](const auto&, bool ok) { deleted = ok; });
+    ASSERT_TRUE(tests::runUntil([&] { return updated && deleted; }));
+    EXPECT_TRUE(*updated);
+    EXPECT_TRUE(*deleted);
+    const Reminders stored = all();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front()->title(), QStringLiteral("Final"));
+}
+
+TEST_F(KTDatabaseTest, AFailedWriteLeavesTheCallersRecordAsItWas)
+{
+    failWritesOfTitle(QStringLiteral("Doomed"));
+    const auto added = ReminderBuilder().titled("Doomed").build();
+    EXPECT_FALSE(add(added));
+    EXPECT_FALSE(added->reminderID());
+    EXPECT_FALSE(added->created_date());
+    EXPECT_FALSE(added->modified_date());
+
+    const auto stored = ReminderBuilder().titled("Fine").modifiedAt(KTDate(kNow - kHour)).build();
+    ASSERT_TRUE(add(stored));
+    clock.clock().advance(kHour);
+    stored->setTitle(QStringLiteral("Doomed"));
+    EXPECT_FALSE(update(stored, true));
+    EXPECT_EQ(stored->modified_date(), KTDate(kNow - kHour));
+
+    const auto tombstone = ReminderBuilder().titled("Doomed").withID("T9").modifiedAt(KTDate(kNow)).build();
+    std::atomic<bool> done{false};
+    database->bulkUpdateReminders({tombstone}, true, true, [&](const Reminders&, bool ok) {
+        EXPECT_FALSE(ok);
+        done = true;
+    });
+    ASSERT_TRUE(tests::runUntil([&] { return done.load(); }));
+    EXPECT_EQ(tombstone->modified_date(), KTDate(kNow));
 }
 
 TEST_F(KTDatabaseTest, AFailedSaveIsReportedAndLeavesNothingPending)
@@ -393,6 +441,28 @@ TEST_F(KTDatabaseTest, DeDuplicationKeepsTheNewestCopyAndAnnouncesOnce)
     EXPECT_EQ(all().size(), 2u);
 }
 
+TEST_F(KTDatabaseTest, DeDuplicationKeepsTheCopyUpdatesWentToAmongEqualDates)
+{
+    {
+        QString error;
+        auto writer = platform::sql::Connection::open(storePath(), &error);
+        ASSERT_TRUE(writer);
+        for (const char* title : {"older row", "newer row"}) {
+            auto insert =
+                writer->prepare("INSERT INTO ReminderEntity (title, reminderID, modified_date) VALUES (?, 'TWIN', ?)");
+            insert.bind(1, QString::fromLatin1(title));
+            insert.bind(2, kNow);
+            ASSERT_TRUE(insert.execute());
+        }
+    }
+    const auto edit = ReminderBuilder().titled("edited").withID("TWIN").modifiedAt(KTDate(kNow)).build();
+    ASSERT_TRUE(update(edit, false));
+    database->deDupReminderWithID(QStringLiteral("TWIN"));
+    const Reminders remaining = all();
+    ASSERT_EQ(remaining.size(), 1u);
+    EXPECT_EQ(remaining.front()->title(), QStringLiteral("edited"));
+}
+
 TEST_F(KTDatabaseTest, ClearEmptiesTheStore)
 {
     EXPECT_TRUE(database->clearRemindersFromStore()) << "clearing an empty store succeeds";
@@ -460,7 +530,97 @@ TEST_F(KTDatabaseTest, AStoreOfAnOlderModelMigratesWithItsRows)
     EXPECT_FALSE(stored.front()->naggingNotifications());
 }
 
+TEST_F(KTDatabaseTest, ATableLackingColumnsOfTheCurrentModelGetsThemInPlace)
+{
+    database.reset();
+    const QString path = _dir.filePath(QStringLiteral("narrow.sqlite"));
+    {
+        QString error;
+        const auto model = platform::sql::ModelDescription::load(modelPath(), &error);
+        ASSERT_TRUE(model) << error.toStdString();
+        auto connection = platform::sql::Connection::open(path, &error);
+        ASSERT_TRUE(connection->exec("CREATE TABLE ReminderEntity (_pk INTEGER PRIMARY KEY, title TEXT, "
+                                     "reminderID TEXT, created_date INTEGER, modified_date INTEGER)"));
+        ASSERT_TRUE(connection->setUserVersion(model->version()));
+        ASSERT_TRUE(connection->exec("INSERT INTO ReminderEntity (title, reminderID) VALUES ('Kept', 'K_1_2_3')"));
+    }
+    database = std::make_unique<KTDatabase>(path, modelPath());
+    ASSERT_TRUE(add(ReminderBuilder().titled("New").withNotes(QString("with notes")).build()));
+    const Reminders stored = all({{KTReminderKey::title, true}});
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0]->reminderID(), QStringLiteral("K_1_2_3"));
+    EXPECT_EQ(stored[1]->notes(), QStringLiteral("with notes"));
+}
+
 using KTDatabaseDeathTest = KTDatabaseTest;
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Overwrites one page in the middle of the file, as a failing disk would.
+void damagePage(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    constexpr qint64 kPageSize = 4096;
+    const qint64 pages = file.size() / kPageSize;
+    ASSERT_GT(pages, 4);
+    file.seek(pages / 2 * kPageSize);
+    file.write(QByteArray(kPageSize, '\x5a'));
+}
+
+} // namespace
+
+TEST_F(KTDatabaseDeathTest, ADamagedStoreIsReportedLeftAsItIsAndEndsTheProgram)
+{
+    for (int i = 0; i < 200; ++i) {
+        database->addReminder(ReminderBuilder().titled(QStringLiteral("Reminder %1 ").arg(i).repeated(20)).build(),
+                              nullptr);
+    }
+    all();
+    database.reset();
+    damagePage(storePath());
+    const QByteArray damaged = fileBytes(storePath());
+
+    auto open = [&] {
+        KTDatabase::setFailureReporter([](const QString& path, const QString& message) {
+            std::fprintf(stderr, "reported %s: %s\n", qPrintable(path), qPrintable(message));
+        });
+        KTDatabase reopened(storePath(), modelPath());
+        reopened.addReminder(ReminderBuilder().titled("Written into a damaged file").build(), nullptr);
+    };
+    EXPECT_EXIT(open(), ::testing::ExitedWithCode(EXIT_FAILURE),
+                "error: The reminder store .*Quenlow.sqlite is damaged.*\n.*reported .*Quenlow.sqlite: ");
+    EXPECT_EQ(fileBytes(storePath()), damaged) << "nothing is written to a damaged store";
+}
+
+TEST_F(KTDatabaseDeathTest, DamageFoundAfterOpeningEndsTheProgramToo)
+{
+    for (int i = 0; i < 200; ++i) {
+        database->addReminder(ReminderBuilder().titled(QStringLiteral("Reminder %1 ").arg(i).repeated(20)).build(),
+                              nullptr);
+    }
+    all();
+    auto damageThenFetch = [&] {
+        {
+            // Moves every page into the main file, so the damage below is what the store reads next.
+            QString error;
+            auto other = platform::sql::Connection::open(storePath(), &error);
+            ASSERT_TRUE(other->exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        damagePage(storePath());
+        all();
+        database->addReminder(ReminderBuilder().titled("Written into a damaged file").build(), nullptr);
+        all();
+    };
+    EXPECT_EXIT(damageThenFetch(), ::testing::ExitedWithCode(EXIT_FAILURE),
+                "error: The reminder store .*Quenlow.sqlite is damaged");
+}
 
 TEST_F(KTDatabaseDeathTest, AStoreThatCannotBeOpenedLogsAndEndsTheProgram)
 {

@@ -313,8 +313,8 @@ TEST(KTDateAdditionsTest, LastOccurrenceOfAWeekdayRuleStartingAheadIsNone)
 
 TEST(KTDateAdditionsTest, HugeIntervalsAndCountsFindNoDateInsteadOfOverflowing)
 {
-    constexpr auto kHuge = std::numeric_limits<std::uint64_t>::max();
     constexpr auto kMost = std::numeric_limits<std::int64_t>::max();
+    constexpr auto kHuge = static_cast<std::uint64_t>(kMost);
     expectTable({
         {"daily, largest interval, next", "2024-05-13T09:00:00+02:00", KTRepeatTypeDaily, kHuge, 0, kNext, 0,
          "2024-05-14T08:00:00+02:00", "none"},
@@ -334,6 +334,23 @@ TEST(KTDateAdditionsTest, HugeIntervalsAndCountsFindNoDateInsteadOfOverflowing)
          0, "2024-05-16T12:00:00+02:00", "2024-05-15T10:00:00+02:00"},
         {"weekday, largest count from the start", "2024-05-13T10:00:00+02:00", KTRepeatTypeWeekly, 2, kWednesday, kFrom,
          kMost, "2024-05-16T12:00:00+02:00", "none"},
+    });
+}
+
+TEST(KTDateAdditionsTest, StoredIntervalsWithTheSignBitSetAreBelowOneAndStepOneUnit)
+{
+    // The record's field is unsigned; the engine's interval is signed.
+    constexpr auto kMinusOne = std::numeric_limits<std::uint64_t>::max();
+    constexpr std::uint64_t kMostNegative = 1ULL << 63;
+    expectTable({
+        {"daily, interval -1, next", "2024-05-13T09:00:00+02:00", KTRepeatTypeDaily, kMinusOne, 0, kNext, 0,
+         "2024-05-14T08:00:00+02:00", "2024-05-14T09:00:00+02:00"},
+        {"daily, most negative interval, last", "2024-05-13T09:00:00+02:00", KTRepeatTypeDaily, kMostNegative, 0, kLast,
+         0, "2024-05-14T08:00:00+02:00", "2024-05-13T09:00:00+02:00"},
+        {"monthly, interval -1, from the start", "2024-01-31T09:00:00+01:00", KTRepeatTypeMonthly, kMinusOne, 0, kFrom,
+         2, "2024-05-14T08:00:00+02:00", "2024-03-31T09:00:00+02:00"},
+        {"weekday, interval -1, next", "2024-05-13T10:00:00+02:00", KTRepeatTypeWeekly, kMinusOne, kWednesday, kNext, 0,
+         "2024-05-16T12:00:00+02:00", "2024-05-22T10:00:00+02:00"},
     });
 }
 

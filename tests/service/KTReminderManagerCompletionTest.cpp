@@ -1,5 +1,7 @@
 #include "tests/service/support/ServiceFixture.h"
 
+#include <QDateTime>
+
 using tests::ReminderBuilder;
 
 namespace {
@@ -110,6 +112,9 @@ TEST_F(KTReminderManagerCompletionTest, UndoRestoresASeriesThatCompletionEnded)
 {
     const auto daily = storedDaily(QStringLiteral("Last time"));
     daily->setEnd_date(KTDate(kToday0900 + kHour / 2));
+    daily->setShareURL(QStringLiteral("https://share.example/last"));
+    daily->setShareParticipantsCanEdit(true);
+    daily->setSharedZoneID(QByteArray("zone"));
     const auto history = complete(daily);
     ASSERT_FALSE(stored(daily->reminderID()));
 
@@ -119,6 +124,9 @@ TEST_F(KTReminderManagerCompletionTest, UndoRestoresASeriesThatCompletionEnded)
     ASSERT_TRUE(back) << "the history entry comes back under the series identifier";
     EXPECT_FALSE(back->completed_date());
     EXPECT_EQ(back->onGetDueDate(), KTDate(kToday0900));
+    EXPECT_EQ(back->shareURL(), QStringLiteral("https://share.example/last")) << "the series keeps its share";
+    EXPECT_TRUE(back->shareParticipantsCanEdit());
+    EXPECT_EQ(back->sharedZoneID(), QByteArray("zone"));
     EXPECT_FALSE(stored(history->reminderID()));
 }
 
@@ -182,6 +190,45 @@ TEST_F(KTReminderManagerCompletionTest, SnoozeFollowsTheSettingInWholeMinutes)
         EXPECT_EQ(stored(reminder->reminderID())->onGetDueDate(), KTDate(today1430)) << c.name;
     }
     KTSettingsObject::sharedSettings().setSnoozeType(KTSnoozeTypeNextDay);
+}
+
+TEST_F(KTReminderManagerCompletionTest, TomorrowAtTheDueTimeIsOneAnswerWhateverTheTimeOfDayAcrossTimeChanges)
+{
+    // Berlin skips 02:00-03:00 on 29 March 2026 and repeats 02:00-03:00 on 25 October 2026.
+    const auto at = [](const char* text) {
+        return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).toMSecsSinceEpoch();
+    };
+    struct Case {
+        const char* name;
+        const char* due;
+        std::vector<const char*> snoozedAt;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"tomorrow skips the due time",
+         "2026-03-20T02:30:00+01:00",
+         {"2026-03-28T00:10:00+01:00", "2026-03-28T02:45:00+01:00", "2026-03-28T23:50:00+01:00"},
+         "2026-03-29T01:30:00+01:00"},
+        {"today skipped the due time",
+         "2026-03-20T02:30:00+01:00",
+         {"2026-03-29T00:10:00+01:00", "2026-03-29T01:59:00+01:00", "2026-03-29T12:00:00+02:00"},
+         "2026-03-30T02:30:00+02:00"},
+        {"tomorrow repeats the due time",
+         "2026-10-20T02:30:00+02:00",
+         {"2026-10-24T01:00:00+02:00", "2026-10-24T02:45:00+02:00", "2026-10-24T22:00:00+02:00"},
+         "2026-10-25T02:30:00+02:00"},
+        {"today repeated the due time",
+         "2026-10-20T02:30:00+02:00",
+         {"2026-10-25T02:15:00+02:00", "2026-10-25T02:15:00+01:00", "2026-10-25T02:45:00+01:00"},
+         "2026-10-26T02:30:00+01:00"},
+    };
+    for (const Case& c : cases) {
+        for (const char* now : c.snoozedAt) {
+            clock.clock().setNow(at(now));
+            EXPECT_EQ(manager->advanceToNextDayWithDueDate(KTDate(at(c.due))), KTDate(at(c.expected)))
+                << c.name << ", snoozed at " << now;
+        }
+    }
 }
 
 TEST_F(KTReminderManagerCompletionTest, UndoingASnoozePutsTheAlertBack)

@@ -1,10 +1,10 @@
 #include "service/KTSettingsObject.h"
 #include "service/KTUserDefaults.h"
 
-#include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/loginitem/LoginItem.h"
 
+#include "tests/service/support/LaunchHelperBundleScope.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <limits>
+#include <optional>
 #include <thread>
 
 namespace {
 
-const QString kHelperIdentifier = QStringLiteral("com.velmora.Quenlow.TarnLaunchHelper");
+const QString& kHelperIdentifier = tests::kLaunchHelperIdentifier;
 
 const char* const kStoredKeys[] = {
     "ktSnoozeSetting",   "ktCloudKitSetting", "ktMenubarVisibility", "ktAutoStartKey",      "ktDeleteCompletedKey",
@@ -73,14 +73,6 @@ Values storedIn(const KTUserDefaults& d)
 
 const Values kFirstRun{KTSnoozeTypeNextDay, false, false, false, true, false, 8, 18};
 
-void writeFile(const QString& path, const QByteArray& contents)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-}
-
 // Every test starts without stored settings and without the login item; a
 // test that needs the launch helper installs a bundle that holds it.
 class KTSettingsObjectTest : public ::testing::Test {
@@ -95,7 +87,7 @@ protected:
 
     void TearDown() override
     {
-        platform::Bundle::overrideMainBundlePath({});
+        _helperBundle.reset();
         const QString entry = entryPath();
         if (QFileInfo(entry).isDir()) {
             QDir(entry).removeRecursively();
@@ -103,35 +95,22 @@ protected:
         QFile::remove(entry);
     }
 
-    void installApplicationWithHelper()
-    {
-        const QString application = QDir(_root.path()).filePath(QStringLiteral("Tarn.app"));
-        const QString helper = application + QStringLiteral("/Contents/Library/LoginItems/TarnLaunchHelper.app");
-        writeFile(helper + QStringLiteral("/Contents/Info.ini"),
-                  "[Bundle]\nIdentifier=" + kHelperIdentifier.toUtf8() + "\nExecutable=TarnLaunchHelper\n");
-        const QString executable = helper + QStringLiteral("/Contents/MacOS/TarnLaunchHelper");
-        writeFile(executable, "#!/bin/sh\n");
-        QFile::setPermissions(executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        platform::Bundle::overrideMainBundlePath(application);
-    }
+    void installApplicationWithHelper() { _helperBundle.emplace(); }
 
     static QString entryPath() { return platform::LoginItem::entryPath(kHelperIdentifier).value_or(QString()); }
 
     KTUserDefaults& _defaults = KTUserDefaults::sharedInstance();
 
 private:
-    QTemporaryDir _root;
+    std::optional<tests::LaunchHelperBundleScope> _helperBundle;
 };
 
 TEST_F(KTSettingsObjectTest, FirstRunValuesAreStoredAndTaken)
 {
     for (const bool helperEnabled : {false, true}) {
-        // Given settings left by someone else, and the login item as it stands.
-        _defaults.onSetSnoozeSetting(KTSnoozeTypeFifteenMinutes);
-        _defaults.onSetiCloudSetting(1);
-        _defaults.onSetShowInMenubar(true);
-        _defaults.onSetMorningHour(5);
-        _defaults.onSetEveningHour(21);
+        for (const char* key : kStoredKeys) {
+            _defaults.defaults().remove(QString::fromLatin1(key));
+        }
         installApplicationWithHelper();
         platform::LoginItem::setEnabled(kHelperIdentifier, helperEnabled);
         KTSettingsObject settings(_defaults);
@@ -154,6 +133,33 @@ TEST_F(KTSettingsObjectTest, FirstRunValuesAreStoredAndTaken)
         KTUserDefaults reopenedSuite;
         EXPECT_EQ(valuesOf(KTSettingsObject(reopenedSuite)), expected);
     }
+}
+
+TEST_F(KTSettingsObjectTest, FirstRunValuesNeverOverwriteSettingsThatStillRead)
+{
+    // Given the user's own settings, a first-run flag that no longer reads, and two damaged entries.
+    _defaults.onSetSnoozeSetting(KTSnoozeTypeFifteenMinutes);
+    _defaults.onSetiCloudSetting(1);
+    _defaults.onSetShowInMenubar(true);
+    _defaults.onSetStartAtLogin(true);
+    _defaults.onSetDeleteCompleted(false);
+    _defaults.onSetMorningHour(5);
+    _defaults.onSetWhatsNew(false);
+    _defaults.onSetShouldShowQuitNotice(false);
+    _defaults.defaults().setString(QStringLiteral("\x01garbled"), QStringLiteral("ktEveningHourKey"));
+    _defaults.defaults().setString(QStringLiteral("maybe"), QStringLiteral("ktReturnToSaveKey"));
+    _defaults.defaults().setString(QStringLiteral("\x01garbled"), QStringLiteral("com.velmora.didFinishTour"));
+    ASSERT_FALSE(_defaults.onGetDidFinishTour());
+    KTSettingsObject settings(_defaults);
+
+    settings.setDefaults();
+
+    const Values kept{KTSnoozeTypeFifteenMinutes, true, true, true, false, false, 5, 18};
+    EXPECT_EQ(valuesOf(settings), kept);
+    EXPECT_EQ(storedIn(_defaults), kept);
+    EXPECT_FALSE(_defaults.onGetWhatsNew());
+    EXPECT_FALSE(_defaults.onGetShouldShowQuitNotice());
+    EXPECT_TRUE(_defaults.defaults().holdsBool(QStringLiteral("ktReturnToSaveKey"))) << "a damaged entry is mended";
 }
 
 TEST_F(KTSettingsObjectTest, StoredValuesLoadWithDefaultsForUnsetHoursAndUnknownSnoozes)
@@ -250,7 +256,7 @@ TEST_F(KTSettingsObjectTest, TheStartAtLoginSwitchWritesAndRemovesTheAutostartEn
     EXPECT_TRUE(_defaults.onGetStartAtLogin()) << "the flag is stored by save alone";
 }
 
-TEST_F(KTSettingsObjectTest, AFailedSwitchIsLoggedAndKeepsTheUsersChoice)
+TEST_F(KTSettingsObjectTest, AFailedSwitchIsLoggedAndTheFlagFollowsTheLoginItem)
 {
     KTSettingsObject settings(_defaults);
     {
@@ -258,8 +264,10 @@ TEST_F(KTSettingsObjectTest, AFailedSwitchIsLoggedAndKeepsTheUsersChoice)
         platform::Log::Capture log;
         settings.onSetStartAtLogin(true);
         EXPECT_TRUE(log.contains(QStringLiteral("SMLoginItemSetEnabled(..., true) failed")));
-        EXPECT_TRUE(settings.startAtLogin());
+        EXPECT_FALSE(settings.startAtLogin()) << "nothing starts at login";
         EXPECT_FALSE(QFileInfo::exists(entryPath()));
+        settings.save();
+        EXPECT_FALSE(_defaults.onGetStartAtLogin());
     }
     {
         // An entry that cannot be removed.

@@ -5,7 +5,6 @@
 #include "toolkit/KTCheckButton.h"
 #include "toolkit/KTColor.h"
 #include "toolkit/KTFont.h"
-#include "toolkit/KTGTDView.h"
 #include "toolkit/KTGradientView.h"
 #include "toolkit/KTImageView.h"
 #include "toolkit/KTItemCountTextField.h"
@@ -13,13 +12,10 @@
 #include "toolkit/KTParticipantTableViewCell.h"
 #include "toolkit/KTRoundedCornerView.h"
 #include "toolkit/KTSegmentControl.h"
-#include "toolkit/KTTackleStressView.h"
 #include "toolkit/KTTextField.h"
 #include "toolkit/KTTextView.h"
 #include "toolkit/KTView.h"
-#include "toolkit/KTWelcomeView.h"
 #include "toolkit/KTWindow.h"
-#include "toolkit/KTiCloudTourView.h"
 #include "tests/service/support/ApplicationBundleScope.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ManualAnimationScope.h"
@@ -34,7 +30,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -207,7 +202,7 @@ TEST_F(KTGalleryTest, PlainViews)
 // A card that overrides nothing, given its texts from outside.
 class PlainCard : public KTBasePermissionsView {};
 
-TEST_F(KTGalleryTest, PermissionCardAndTourCards)
+TEST_F(KTGalleryTest, PermissionCard)
 {
     const QSize cardSize(400, 520);
     std::unique_ptr<PlainCard> plain = KTBasePermissionsView::make<PlainCard>();
@@ -217,27 +212,14 @@ TEST_F(KTGalleryTest, PermissionCardAndTourCards)
     plain->onSetShowDismissButton(true);
     EXPECT_GT(shoot(plain.release(), cardSize, QStringLiteral("KTBasePermissionsView-both-buttons")).drawn(), 0);
 
-    struct Card {
-        const char* name;
-        std::function<std::unique_ptr<KTBasePermissionsView>()> make;
-    };
-    const Card cards[] = {
-        {"KTWelcomeView", [] { return KTBasePermissionsView::make<KTWelcomeView>(); }},
-        {"KTGTDView", [] { return KTBasePermissionsView::make<KTGTDView>(); }},
-        {"KTTackleStressView", [] { return KTBasePermissionsView::make<KTTackleStressView>(); }},
-        {"KTiCloudTourView", [] { return KTBasePermissionsView::make<KTiCloudTourView>(); }},
-    };
-    for (const Card& c : cards) {
-        KTBasePermissionsView* card = c.make().release();
-        const Shot shot = shoot(card, cardSize, QString::fromLatin1(c.name));
-        EXPECT_GT(shot.drawn(), 0) << c.name;
-        EXPECT_FALSE(card->icon()->isHidden()) << c.name;
-    }
-
-    // Too short for its icon: the texts and the button alone.
-    KTBasePermissionsView* shortCard = KTBasePermissionsView::make<KTiCloudTourView>().release();
-    shoot(shortCard, QSize(360, 250), QStringLiteral("KTiCloudTourView-short"));
-    EXPECT_TRUE(shortCard->icon()->isHidden());
+    // Too short for its icon: the texts and the buttons alone.
+    std::unique_ptr<PlainCard> shortCard = KTBasePermissionsView::make<PlainCard>();
+    shortCard->onSetTitleString(QStringLiteral("Allow notifications"));
+    shortCard->onSetSubtitleString(QStringLiteral("So that a reminder can reach you when it is due."));
+    shortCard->onSetEnableButtonTitle(QStringLiteral("Allow"));
+    PlainCard* shortView = shortCard.release();
+    shoot(shortView, QSize(360, 200), QStringLiteral("KTBasePermissionsView-short"));
+    EXPECT_TRUE(shortView->icon()->isHidden());
 }
 
 TEST_F(KTGalleryTest, ParticipantRowPlainAndHovered)

@@ -63,6 +63,22 @@ void RecordingCloudKitManager::syncChangesFromCloudKit()
     _calls << QStringLiteral("sync");
 }
 
+void RecordingCloudKitManager::accountStatus(KTCloudKitAccountStatusCompletion completion)
+{
+    ++_accountStatusRequests;
+    std::thread([status = _accountStatus.load(), completion = std::move(completion)] {
+        if (completion) {
+            completion(status, std::nullopt);
+        }
+    }).detach();
+}
+
+void RecordingCloudKitManager::resetSyncCache()
+{
+    std::lock_guard lock(_mutex);
+    _calls << QStringLiteral("resetSyncCache");
+}
+
 void RecordingCloudKitManager::answer(const QString& call, KTCloudKitSuccess success, KTCloudKitFailure error)
 {
     bool fails = false;

@@ -15,7 +15,9 @@ namespace tests {
 // and answers with success or failure as told, on a thread of its own like
 // the real sync's queues. A requested pass is recorded as "sync" and starts
 // nothing; the test sets isSyncing and posts the sync's notifications, from
-// a thread of its own as the sync's queues do. There is no iCloud access.
+// a thread of its own as the sync's queues do. There is no iCloud access;
+// the account status it reports is the one set (no account unless set),
+// answered on a thread of its own. A cache reset is recorded as "resetSyncCache".
 class RecordingCloudKitManager final : public KTCloudKitManaging {
 public:
     void setFails(bool fails);
@@ -30,9 +32,15 @@ public:
     void setSyncingOnSyncQueue(bool syncing);
     static void postOnSyncQueue(const QString& name);
 
+    void setAccountStatus(KTCloudKitAccountStatus status) { _accountStatus = status; }
+    // The account-status questions asked.
+    int accountStatusRequests() const { return _accountStatusRequests; }
+
     void syncChangesFromCloudKit() override;
     bool isSyncing() const override { return _syncing; }
     bool hasiCloudAccess() const override { return false; }
+    void accountStatus(KTCloudKitAccountStatusCompletion completion) override;
+    void resetSyncCache() override;
     void saveReminderToCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
                                 KTCloudKitSuccess success, KTCloudKitFailure error) override;
     void updateReminderOnCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
@@ -51,6 +59,8 @@ private:
     bool _fails = false;
     int _answered = 0;
     std::atomic<bool> _syncing = false;
+    std::atomic<KTCloudKitAccountStatus> _accountStatus = KTCloudKitAccountStatus::NoAccount;
+    std::atomic<int> _accountStatusRequests = 0;
 };
 
 } // namespace tests

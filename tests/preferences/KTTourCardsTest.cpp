@@ -1,7 +1,7 @@
-#include "toolkit/KTGTDView.h"
-#include "toolkit/KTTackleStressView.h"
-#include "toolkit/KTWelcomeView.h"
-#include "toolkit/KTiCloudTourView.h"
+#include "preferences/KTGTDView.h"
+#include "preferences/KTTackleStressView.h"
+#include "preferences/KTWelcomeView.h"
+#include "preferences/KTiCloudTourView.h"
 
 #include "platform/strings/Localized.h"
 #include "service/KTSettingsObject.h"

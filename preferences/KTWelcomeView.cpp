@@ -1,4 +1,4 @@
-#include "toolkit/KTWelcomeView.h"
+#include "preferences/KTWelcomeView.h"
 
 #include "platform/strings/Localized.h"
 

@@ -1,4 +1,4 @@
-#include "toolkit/KTGTDView.h"
+#include "preferences/KTGTDView.h"
 
 #include "platform/strings/Localized.h"
 

@@ -1,4 +1,4 @@
-#include "toolkit/KTiCloudTourView.h"
+#include "preferences/KTiCloudTourView.h"
 
 #include "platform/strings/Localized.h"
 

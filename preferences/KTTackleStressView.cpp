@@ -1,4 +1,4 @@
-#include "toolkit/KTTackleStressView.h"
+#include "preferences/KTTackleStressView.h"
 
 #include "platform/strings/Localized.h"
 

@@ -1,0 +1,144 @@
+#include "tests/app/AppDelegateTestSupport.h"
+
+#include "app/KTMenuBarWindowController.h"
+#include "app/KTMenuViewController.h"
+#include "app/KTTabViewController.h"
+#include "app/KTTabViewWindowController.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/strings/Localized.h"
+#include "preferences/KTSettingsWindowController.h"
+#include "toolkit/KTWindow.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace {
+
+void click(QWidget& widget)
+{
+    const QPointF inside = QRectF(widget.rect()).center();
+    const QPointF global = widget.mapToGlobal(inside);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &release);
+}
+
+class AppDelegatePreferencesTest : public tests::AppDelegateTest {
+protected:
+    void post(const QString& name)
+    {
+        platform::NotificationCenter::defaultCenter().post(name);
+        settle();
+    }
+
+    // The visible windows of the application's preferences.
+    int openPreferencesWindows() const
+    {
+        int count = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && widget->windowTitle() == platform::Localized(QStringLiteral("Tarn_Preferences_Label"))) {
+                ++count;
+            }
+        }
+        return count;
+    }
+};
+
+TEST_F(AppDelegatePreferencesTest, TheCommandAndTheSettingsButtonOpenOneWindowAndBringItForward)
+{
+    launch();
+    ASSERT_EQ(delegate->settings(), nullptr);
+
+    click(*delegate->tabWindow()->tabViewController()->settingsButton());
+    settle();
+    QPointer<KTSettingsWindowController> first = delegate->settings();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->window()->isVisible());
+    EXPECT_EQ(openPreferencesWindows(), 1);
+
+    // Quickly again, by the menu: the same window comes forward.
+    delegate->menuBarController()->preferencesMenuItem()->trigger();
+    settle();
+    EXPECT_EQ(delegate->settings(), first.data());
+    EXPECT_EQ(openPreferencesWindows(), 1);
+
+    // Closed, it goes; the next command makes a new one.
+    first->window()->close();
+    EXPECT_EQ(delegate->settings(), nullptr);
+    ASSERT_TRUE(tests::runUntil([&] { return first.isNull(); }));
+    post(KTSettingsMenuActionNotification);
+    ASSERT_NE(delegate->settings(), nullptr);
+    EXPECT_EQ(openPreferencesWindows(), 1);
+}
+
+TEST_F(AppDelegatePreferencesTest, TickingMenuBarModeSwitchesTheRunningApplicationAndTheWindowStays)
+{
+    launch();
+    post(KTSettingsMenuActionNotification);
+    QPointer<KTSettingsWindowController> preferences = delegate->settings();
+    ASSERT_TRUE(preferences);
+
+    click(*preferences->showInMenubarButton());
+    settle();
+    EXPECT_TRUE(defaults().onGetShowInMenubar());
+    EXPECT_EQ(delegate->tabWindow(), nullptr);
+    ASSERT_NE(delegate->menuBarIcon(), nullptr);
+    ASSERT_NE(delegate->menuBarWindow(), nullptr);
+    EXPECT_NE(delegate->menuBarWindow()->tabController(), nullptr);
+    ASSERT_TRUE(preferences);
+    EXPECT_EQ(delegate->settings(), preferences.data());
+    EXPECT_TRUE(preferences->window()->isVisible());
+
+    click(*preferences->showInMenubarButton());
+    settle();
+    EXPECT_FALSE(defaults().onGetShowInMenubar());
+    EXPECT_EQ(delegate->menuBarIcon(), nullptr);
+    ASSERT_NE(delegate->tabWindow(), nullptr);
+    EXPECT_TRUE(delegate->tabWindow()->window()->isVisible());
+    EXPECT_TRUE(preferences && preferences->window()->isVisible());
+}
+
+TEST_F(AppDelegatePreferencesTest, TheShortcutsWindowIsMadeOnceAndNamesTheKeysTheMenuBinds)
+{
+    launch();
+    delegate->menuBarController()->keyboardShortcutsItem()->trigger();
+    settle();
+    KTKeyboardShortcutsWindowController* shortcuts = delegate->shortcutsWindow();
+    ASSERT_NE(shortcuts, nullptr);
+    EXPECT_TRUE(shortcuts->window()->isVisible());
+
+    const KTMenuViewController& menu = *delegate->menuBarController();
+    const auto& keys = shortcuts->shortcutValues();
+    const auto row = [&](KTShortcutCommand command) {
+        const auto& commands = KTKeyboardShortcutsWindowController::commands();
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            if (commands[i].first == command) {
+                return keys[i + 1]->text();
+            }
+        }
+        return QString();
+    };
+    EXPECT_EQ(row(KTShortcutCommand::NewReminder), menu.addReminderMenuItem()->shortcut().toString(QKeySequence::NativeText));
+    EXPECT_EQ(row(KTShortcutCommand::NewReminder), QStringLiteral("Ctrl+N"));
+    EXPECT_EQ(row(KTShortcutCommand::SaveReminder), QStringLiteral("Ctrl+S"));
+    EXPECT_EQ(row(KTShortcutCommand::EditTopCard), QStringLiteral("Ctrl+`"));
+    EXPECT_EQ(row(KTShortcutCommand::CompleteTopCard), QStringLiteral("Ctrl+Up"));
+    EXPECT_EQ(row(KTShortcutCommand::SkipTopCard), QStringLiteral("Ctrl+Left or Ctrl+Right"));
+    EXPECT_EQ(row(KTShortcutCommand::SnoozeTopCard), QStringLiteral("Ctrl+Down"));
+    EXPECT_EQ(row(KTShortcutCommand::UndoLastAction), QStringLiteral("Ctrl+Z"));
+    EXPECT_EQ(row(KTShortcutCommand::Search), QStringLiteral("Ctrl+F"));
+    EXPECT_EQ(row(KTShortcutCommand::ToggleList), QStringLiteral("Ctrl+L"));
+    EXPECT_EQ(row(KTShortcutCommand::Exit), QStringLiteral("Esc"));
+    EXPECT_EQ(row(KTShortcutCommand::OpenPreferences), QStringLiteral("Ctrl+,"));
+
+    // Closed and asked for again, quickly twice: the same window comes back.
+    shortcuts->window()->close();
+    post(KTShowKeyboardShortcutsNotification);
+    post(KTShowKeyboardShortcutsNotification);
+    EXPECT_EQ(delegate->shortcutsWindow(), shortcuts);
+    EXPECT_TRUE(shortcuts->window()->isVisible());
+}
+
+} // namespace
