@@ -124,8 +124,9 @@ KTChecklistTextView::KTChecklistTextView(bool readOnly)
 
 KTChecklistTextView::~KTChecklistTextView()
 {
-    // The text view asks its delegate on its way out no more.
+    // The text view and its layout, deleted after this object's members, call it no more.
     _textView->setDelegate(nullptr);
+    disconnect(_textView->document()->documentLayout(), nullptr, this, nullptr);
 }
 
 void KTChecklistTextView::_setUp()
