@@ -117,9 +117,6 @@ void AppDelegate::_setDefaultsIfNecessary()
     _userSettings = &KTSettingsObject::sharedSettings();
     if (!_userDefaults->onGetDidFinishTour()) {
         _userSettings->setDefaults();
-        // No tour is shown: the main window opens at its saved frame from
-        // the first launch on.
-        _userDefaults->onSetDidFinishTour(true);
     }
 }
 

@@ -64,8 +64,8 @@ public:
     ~AppDelegate() override;
 
     // Start-up, in this order, before the event loop runs.
-    // The first-run settings (once; the first launch also marks the tour as
-    // finished, so that the window's saved frame is used from the start).
+    // The first-run settings, while the tour has not been finished (they
+    // never replace a stored value); the tour sets the flag when it ends.
     void applicationWillFinishLaunching();
     // Builds the menu and the interface of the current mode, observes the
     // bus, cleans up (iCloud sync off), becomes the centre's delegate and

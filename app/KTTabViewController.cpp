@@ -9,7 +9,9 @@
 #include "platform/ui/events/KeyEvent.h"
 #include "platform/ui/events/Responder.h"
 #include "platform/ui/image/Image.h"
+#include "service/KTCloudKitManaging.h"
 #include "service/KTSettingsObject.h"
+#include "service/KTUserDefaults.h"
 #include "toolkit/KTColor.h"
 #include "app/KTMenuViewController.h"
 #include "app/KTTabViewControllerDelegate.h"
@@ -142,6 +144,7 @@ KTView* KTTabViewController::view()
             weakSelf->_addControllers();
             weakSelf->_addObservers();
             weakSelf->_updateViewsForActiveTab();
+            weakSelf->_showTourIfNecessary();
         });
     }
     return _view;
@@ -342,6 +345,16 @@ void KTTabViewController::_addObservers()
                 }
             });
         }));
+}
+
+void KTTabViewController::_showTourIfNecessary()
+{
+    KTUserDefaults& defaults = KTUserDefaults::sharedInstance();
+    if (defaults.onGetDidFinishTour()) {
+        return;
+    }
+    showOverlay(std::make_unique<KTTourViewController>(KTCloudKitManaging::sharedInstance(), *_userSettings, defaults),
+                KTOverlayKind::Tour);
 }
 
 void KTTabViewController::onSetActiveTab(unsigned tab)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/CallbackList.h"
+#include "preferences/KTTourViewController.h"
 #include "toolkit/KTBaseViewController.h"
 #include "toolkit/KTBaseViewControllerDelegate.h"
 #include "toolkit/KTButton.h"
@@ -65,7 +66,6 @@ inline const QString KTSkipTopCardLeftMenuActionNotification =
     QStringLiteral("com.velmora.KTSkipTopCardLeftMenuActionNotification");
 inline const QString KTListViewShouldSearchNotification =
     QStringLiteral("com.velmora.KTListViewShouldSearchNotification");
-inline const QString KTTourCompleteNotification = QStringLiteral("com.velmora.KTTourCompleteNotification");
 
 // The root content of the main window and of the menu-bar panel, one per
 // owner: an 80-point toolbar on the left (add, cards, list and settings
@@ -75,9 +75,10 @@ inline const QString KTTourCompleteNotification = QStringLiteral("com.velmora.KT
 // announces through the six enable and disable notifications which menu
 // commands apply. Main thread only: every view change runs there.
 //
-// Until the list, the editor, the sharing screen and the tour exist, the
-// add and list buttons are disabled and the requests for those screens are
-// not observed.
+// While the tour flag is not set, the view is built with the first-run tour
+// shown over it. Until the list, the editor and the sharing screen exist,
+// the add and list buttons are disabled and the requests for those screens
+// are not observed.
 class KTTabViewController : public QObject, public KTBaseViewControllerDelegate, public KTButtonDelegate {
     Q_OBJECT
 
@@ -176,6 +177,7 @@ private:
     void _setConstraints();
     void _addControllers();
     void _addObservers();
+    void _showTourIfNecessary();
     void _updateViewsForActiveTab();
     void _postMenuStateForOverlay(KTOverlayKind kind);
     bool _cardGateIsOpen() const;

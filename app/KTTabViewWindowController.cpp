@@ -8,6 +8,7 @@
 #include "toolkit/KTWindow.h"
 #include "toolkit/KTWindowResizeNotifier.h"
 #include "app/KTTabViewController.h"
+#include "preferences/KTTourViewController.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -96,6 +97,9 @@ void KTTabViewWindowController::_addWindowObservers()
                                             [this](const platform::Notification&) { _windowWillEnterFullScreen(); }));
     _observers.push_back(center.addObserver(KTWindowDidExitFullScreenNotification,
                                             [this](const platform::Notification&) { _windowDidExitFullScreen(); }));
+    // From the tour's end on, the frame the user gives the window is kept.
+    _observers.push_back(
+        center.addObserver(KTTourCompleteNotification, [this](const platform::Notification&) { _autosavesFrame = true; }));
     _saveTimer.setSingleShot(true);
     _saveTimer.setInterval(kFrameSaveDelay);
     connect(&_saveTimer, &QTimer::timeout, this, &KTTabViewWindowController::_saveFrame);

@@ -29,7 +29,8 @@ class KTTabViewWindowController : public QObject {
 
 public:
     // Takes the window; without one, makes a new KTWindow. Restores the
-    // saved frame (tour finished) or centres the 430 x 540 tour frame, sets
+    // saved frame (tour finished) or centres the 430 x 540 tour frame, whose
+    // later changes are saved from the tour's end on; sets
     // the layout mode, puts the tab container's view into the window,
     // observes resizes and full screen, and fetches the card screen.
     explicit KTTabViewWindowController(KTWindow* window = nullptr);

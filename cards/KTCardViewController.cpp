@@ -94,14 +94,14 @@ struct WindowPlacement {
     double emptyX = 0;
 };
 
-WindowPlacement placementForWindow(const QSizeF& window, KTWindowLayoutMode mode)
+WindowPlacement placementForWindow(const QSizeF& window, KTWindowLayoutMode mode, bool panelShown)
 {
     const double width = window.width();
     const double usable = width - kWindowSideRoom;
     const double gap0 = std::floor(kPanelGapFraction * float(usable));
     WindowPlacement placement;
     placement.panelWidth = KTStackView::calendarPanelWidth(usable, width, mode == KTWindowLayoutModeExtraLarge);
-    if (usable >= kPanelMinUsableWidth) {
+    if (panelShown && usable >= kPanelMinUsableWidth) {
         const double gap = std::max(std::min(gap0, kPanelMaxGap), kPanelMinGap);
         placement.emptyX = kEmptyStackShift - std::ceil(float((gap + placement.panelWidth) / 2));
     }
@@ -324,14 +324,20 @@ std::shared_ptr<KTReminderObject> KTCardViewController::_takeTopReminderForFlyOu
     if (_reminders.empty() || !_stackView) {
         return nullptr;
     }
-    // A fly-out the stack view cannot start is dropped with its completion;
-    // the reminder must then stay on the list.
-    if (!_stackView->shouldRespondToActions() || _stackView->isAnimating()) {
+    if (!_stackAcceptsActions()) {
         return nullptr;
     }
     std::shared_ptr<KTReminderObject> top = _reminders.front();
     _reminders.erase(_reminders.begin());
     return top;
+}
+
+bool KTCardViewController::_stackAcceptsActions() const
+{
+    // An action the stack view cannot start is dropped there; the list must
+    // then stay as it is, so that the top card keeps showing the reminder
+    // the next action reaches.
+    return _stackView && _stackView->shouldRespondToActions() && !_stackView->isAnimating();
 }
 
 void KTCardViewController::shouldCompleteTopCard()
@@ -387,15 +393,13 @@ void KTCardViewController::shouldSkipTopCard(bool left)
 
 void KTCardViewController::shouldSkipTopCard()
 {
-    if (_reminders.size() < 2) {
+    if (_reminders.size() < 2 || !_stackAcceptsActions()) {
         return;
     }
     const std::shared_ptr<KTReminderObject> skipped = _reminders.front();
     std::rotate(_reminders.begin(), _reminders.begin() + 1, _reminders.end());
     _manager.bulkSortAndUpdate(_reminders, true);
-    if (_stackView) {
-        _stackView->skipTopCard();
-    }
+    _stackView->skipTopCard();
     _updateUI();
     _registerUndo(skipped->reminderID());
     _skipLeft = false;
@@ -762,18 +766,29 @@ void KTCardViewController::viewDidAppear()
     }
 }
 
+void KTCardViewController::setCalendarPanelShown(bool shown)
+{
+    if (_stackView) {
+        _stackView->setCalendarPanelShown(shown);
+    }
+    updateViewsForWindowResize();
+}
+
 void KTCardViewController::updateViewsForWindowResize()
 {
     const QSizeF window = KTHelpers::windowSize();
     if (window.width() == 0 || window.height() == 0 || !_zeroState) {
         return;
     }
-    const WindowPlacement placement = placementForWindow(window, _userSettings.windowLayoutMode());
+    const WindowPlacement placement =
+        placementForWindow(window, _userSettings.windowLayoutMode(), _stackView && _stackView->isCalendarPanelShown());
     KTRunOnMainThread([self = QPointer<KTCardViewController>(this), placement] {
         if (!self || !self->_zeroState) {
             return;
         }
         self->_zeroState->centerXConstraint()->setConstant(placement.emptyX);
+        // Its fonts follow the window's width even when its own size stays.
+        self->_zeroState->setNeedsLayout();
         self->view()->layoutSubtreeIfNeeded();
     });
     configureAccessibilityValues();

@@ -83,7 +83,8 @@ public:
     void shouldCompleteTopCard() override;
     void shouldSnoozeTopCard() override;
     // With two reminders or more: moves the top one to the end, stores the
-    // new order, slides the card aside and registers the undo.
+    // new order, slides the card aside and registers the undo. Nothing while
+    // the stack cannot take the request, as for a complete.
     void shouldSkipTopCard() override;
     // The same, the card sliding out to the left when asked.
     void shouldSkipTopCard(bool left);
@@ -100,6 +101,11 @@ public:
     // Brings back the reminder a complete, snooze or skip took away, on top
     // of the stack; nothing when it is no longer stored.
     void undoLastReminderActionWithID(const QString& reminderID);
+
+    // Whether a calendar panel stands beside the stack: only then do the
+    // cards and the empty-stack view of a wide window move left to leave it
+    // room; until then they stay centred.
+    void setCalendarPanelShown(bool shown);
 
     // The refresh timer; the shell stops it on teardown, fetchData() starts it again.
     void invalidateUpdateTimer();
@@ -183,6 +189,8 @@ private:
     void _renderStack();
     void _reminderAdded(const std::shared_ptr<KTReminderObject>& reminder);
     void _snoozeTopCard(std::optional<KTDate> date);
+    // Whether the stack view will start a fly-out or a skip now.
+    bool _stackAcceptsActions() const;
     // Takes the top reminder off the list when the stack view will fly its card out; null otherwise.
     std::shared_ptr<KTReminderObject> _takeTopReminderForFlyOut();
     void _registerUndo(const std::optional<QString>& reminderID);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -168,10 +169,19 @@ double KTStackView::calendarPanelWidth(double width, double windowWidth, bool ex
     return std::min(std::max(double(std::ceil(fraction * float(width))), kMinPanelWidth), kMaxPanelWidth);
 }
 
+void KTStackView::setCalendarPanelShown(bool shown)
+{
+    if (shown == _calendarPanelShown) {
+        return;
+    }
+    _calendarPanelShown = shown;
+    _renderStackWithAnimation(false, false, {});
+}
+
 double KTStackView::_cardXOffset() const
 {
     const double stackWidth = frame().width();
-    if (stackWidth < kPanelMinStackWidth) {
+    if (!_calendarPanelShown || stackWidth < kPanelMinStackWidth) {
         return 0;
     }
     const double windowWidth = KTHelpers::windowSize().width();
@@ -183,7 +193,16 @@ double KTStackView::_cardXOffset() const
 void KTStackView::_renderStackWithAnimation(bool animated, bool skipped, Completion completion)
 {
     KTStackViewDelegate* source = delegate();
-    if (_animating || !source) {
+    if (!source) {
+        return;
+    }
+    if (_animating) {
+        // The list may have changed under the running animation: the cards
+        // must show it once the animation is over.
+        _renderPending = true;
+        if (completion) {
+            _pendingCompletions.push_back(std::move(completion));
+        }
         return;
     }
     _animating = animated;
@@ -258,6 +277,14 @@ void KTStackView::_renderStackWithAnimation(bool animated, bool skipped, Complet
             }
             if (completion) {
                 completion();
+            }
+            if (self && std::exchange(self->_renderPending, false)) {
+                self->_renderStackWithAnimation(false, false,
+                                                [completions = std::exchange(self->_pendingCompletions, {})] {
+                                                    for (const Completion& pending : completions) {
+                                                        pending();
+                                                    }
+                                                });
             }
         });
 }

@@ -35,7 +35,8 @@ public:
     // The cards in stack order; index 0 is the top card.
     const std::vector<KTStackViewCard*>& stackViews() const { return _stackViews; }
     bool shouldRespondToActions() const { return _shouldRespondToActions; }
-    // An animated render is under way; renders asked for meanwhile are dropped, completion included.
+    // An animated render is under way; a render asked for meanwhile waits
+    // and runs, without animation and with its completion, once it ends.
     bool isAnimating() const { return _animating; }
 
     void renderStackWithAnimation(bool animated);
@@ -55,6 +56,12 @@ public:
     void scrollWheel(const platform::ui::ScrollEvent& event);
     // Travel summed over the current swipe.
     unsigned gestureDistance() const { return _gestureDistance; }
+
+    // Whether the calendar panel stands beside the stack; only then do wide
+    // stacks move their cards left to leave it room. Off at first; a change
+    // re-renders without animation.
+    void setCalendarPanelShown(bool shown);
+    bool isCalendarPanelShown() const { return _calendarPanelShown; }
 
     // The width of the calendar panel beside the stack: a share of the
     // width it is taken from (0.35, 0.22 from 1400-point windows, 0.28 in an
@@ -85,7 +92,11 @@ private:
     QPointer<QObject> _delegateObject;
     std::vector<KTStackViewCard*> _stackViews;
     bool _shouldRespondToActions = true;
+    bool _calendarPanelShown = false;
     bool _animating = false;
+    // Renders asked for during an animated one: caught up when it ends.
+    bool _renderPending = false;
+    std::vector<Completion> _pendingCompletions;
     unsigned _gestureDistance = 0;
     platform::ui::WheelGestureRecognizer _wheelRecognizer;
     QSizeF _renderedSize;

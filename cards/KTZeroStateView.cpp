@@ -78,7 +78,7 @@ void styleLabel(KTTextView& label, const QString& text)
 
 void applyFont(KTTextView& label, const QFont& font)
 {
-    // Re-applied on every repaint: setting an equal font would only repaint again.
+    // Re-applied on every layout pass: setting an equal font would only ask for another.
     if (label.font() != font) {
         label.setFont(font);
         label.setNeedsLayout();
@@ -136,7 +136,7 @@ KTZeroStateView::KTZeroStateView(QWidget* parent)
             }
             KTRunOnMainThread([view] {
                 if (view) {
-                    view->_updateFontsAndSizing();
+                    view->setNeedsLayout();
                 }
             });
         });
@@ -197,30 +197,20 @@ QSizeF KTZeroStateView::illustrationSizeForLayoutMode(std::uint64_t windowLayout
 
 void KTZeroStateView::layoutSubviews()
 {
+    // Painting only draws: what the window's width and the layout mode pick is set here.
+    _updateFontsAndSizing();
     KTView::layoutSubviews();
     _illustration->centerYConstraint()->setConstant(-kIllustrationRaise);
     _updateTextHeights();
 }
 
-void KTZeroStateView::paintEvent(QPaintEvent* event)
-{
-    KTView::paintEvent(event);
-    // The window's width picks the font size, and a resize reaches the view as a repaint.
-    _updateFontsAndSizing();
-}
-
 void KTZeroStateView::_updateFontsAndSizing()
 {
     const QSizeF size = illustrationSizeForLayoutMode(_userSettings->windowLayoutMode());
-    KTRunOnMainThread([view = QPointer<KTZeroStateView>(this), size] {
-        if (!view) {
-            return;
-        }
-        applyFont(*view->_titleLabel, titleFont());
-        applyFont(*view->_subtitleLabel, currentFont());
-        view->_illustration->widthConstraint()->setConstant(size.width());
-        view->_illustration->heightConstraint()->setConstant(size.height());
-    });
+    applyFont(*_titleLabel, titleFont());
+    applyFont(*_subtitleLabel, currentFont());
+    _illustration->widthConstraint()->setConstant(size.width());
+    _illustration->heightConstraint()->setConstant(size.height());
 }
 
 void KTZeroStateView::_updateTextHeights()

@@ -48,9 +48,11 @@ public:
     static QSizeF illustrationSizeForLayoutMode(std::uint64_t windowLayoutMode);
 
 protected:
-    // Keeps the picture 30 points above the centre and the texts' heights measured at the current width.
+    // Takes the fonts of the window's width and the picture's size of the
+    // layout mode, keeps the picture 30 points above the centre and the
+    // texts' heights measured at the current width. A window resize asks for
+    // a layout pass through the card screen.
     void layoutSubviews() override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void _updateFontsAndSizing();

@@ -8,22 +8,12 @@
 #include "platform/strings/Localized.h"
 #include "preferences/KTSettingsWindowController.h"
 #include "toolkit/KTWindow.h"
+#include "tests/support/MouseClick.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QPointer>
 
 namespace {
-
-void click(QWidget& widget)
-{
-    const QPointF inside = QRectF(widget.rect()).center();
-    const QPointF global = widget.mapToGlobal(inside);
-    QMouseEvent press(QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &release);
-}
 
 class AppDelegatePreferencesTest : public tests::AppDelegateTest {
 protected:
@@ -51,7 +41,7 @@ TEST_F(AppDelegatePreferencesTest, TheCommandAndTheSettingsButtonOpenOneWindowAn
     launch();
     ASSERT_EQ(delegate->settings(), nullptr);
 
-    click(*delegate->tabWindow()->tabViewController()->settingsButton());
+    tests::click(*delegate->tabWindow()->tabViewController()->settingsButton());
     settle();
     QPointer<KTSettingsWindowController> first = delegate->settings();
     ASSERT_TRUE(first);
@@ -80,7 +70,7 @@ TEST_F(AppDelegatePreferencesTest, TickingMenuBarModeSwitchesTheRunningApplicati
     QPointer<KTSettingsWindowController> preferences = delegate->settings();
     ASSERT_TRUE(preferences);
 
-    click(*preferences->showInMenubarButton());
+    tests::click(*preferences->showInMenubarButton());
     settle();
     EXPECT_TRUE(defaults().onGetShowInMenubar());
     EXPECT_EQ(delegate->tabWindow(), nullptr);
@@ -91,7 +81,7 @@ TEST_F(AppDelegatePreferencesTest, TickingMenuBarModeSwitchesTheRunningApplicati
     EXPECT_EQ(delegate->settings(), preferences.data());
     EXPECT_TRUE(preferences->window()->isVisible());
 
-    click(*preferences->showInMenubarButton());
+    tests::click(*preferences->showInMenubarButton());
     settle();
     EXPECT_FALSE(defaults().onGetShowInMenubar());
     EXPECT_EQ(delegate->menuBarIcon(), nullptr);

@@ -97,27 +97,45 @@ TEST_F(AppDelegateDockTest, LaunchShowsTheMainWindowWhoseTitleFollowsTheCardCoun
     EXPECT_EQ(window()->windowTitle(), QStringLiteral("1 reminder"));
 }
 
-TEST_F(AppDelegateDockTest, TheFirstLaunchWritesTheDefaultsAndMarksTheTourFinished)
+TEST_F(AppDelegateDockTest, TheFirstLaunchWritesTheDefaultsAndShowsTheTourUntilItEnds)
 {
+    const auto tourShown = [this] {
+        const KTTabViewController* tabs = delegate->tabWindow()->tabViewController();
+        return tabs->hasOverlay() && tabs->overlayKind() == KTOverlayKind::Tour;
+    };
     defaults().onSetDidFinishTour(false);
     defaults().defaults().remove(QStringLiteral("ktQuitNoticeKey"));
     defaults().defaults().remove(QStringLiteral("ktSnoozeSetting"));
     launch();
-    EXPECT_TRUE(defaults().onGetDidFinishTour());
+    EXPECT_FALSE(defaults().onGetDidFinishTour()) << "the tour sets it as it ends";
     EXPECT_TRUE(defaults().onGetShouldShowQuitNotice());
     EXPECT_EQ(defaults().onGetSnoozeSetting(), KTSnoozeTypeNextDay);
+    EXPECT_TRUE(tourShown());
 
-    // Later launches leave the user's settings alone.
+    // A launch before the tour ended shows it again and keeps the user's settings.
     defaults().onSetSnoozeSetting(KTSnoozeTypeOneHour);
     delegate.reset();
     launch();
     EXPECT_EQ(defaults().onGetSnoozeSetting(), KTSnoozeTypeOneHour);
+    EXPECT_TRUE(tourShown());
+    // Its end closes it.
+    platform::NotificationCenter::defaultCenter().post(KTTourCompleteNotification);
+    finishAnimations();
+    EXPECT_TRUE(tests::runUntil([&] { return !delegate->tabWindow()->tabViewController()->hasOverlay(); }));
 
-    // So does a launch whose first-run flag no longer reads.
+    // Once it has ended, later launches show none.
+    defaults().onSetDidFinishTour(true);
+    delegate.reset();
+    launch();
+    EXPECT_FALSE(tourShown());
+    EXPECT_EQ(defaults().onGetSnoozeSetting(), KTSnoozeTypeOneHour);
+
+    // A first-run flag that no longer reads counts as not finished: the tour
+    // again, the settings kept.
     defaults().defaults().setString(QStringLiteral("\x01garbled"), QStringLiteral("com.velmora.didFinishTour"));
     delegate.reset();
     launch();
-    EXPECT_TRUE(defaults().onGetDidFinishTour());
+    EXPECT_TRUE(tourShown());
     EXPECT_EQ(defaults().onGetSnoozeSetting(), KTSnoozeTypeOneHour);
 }
 

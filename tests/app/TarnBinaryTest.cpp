@@ -2,6 +2,7 @@
 // a second time while the first still runs.
 #include "model/KTDatabase.h"
 #include "service/KTReminderManager.h"
+#include "service/KTUserDefaults.h"
 
 #include "tests/service/support/ApplicationBundleScope.h"
 #include "tests/support/EventLoop.h"
@@ -68,6 +69,15 @@ TEST_F(TarnBinaryTest, StartsWithTheStackInItsMainWindowAndRestoresTheFrameNextT
     KTReminderManager::sharedInstance().saveReminder(reminder, false);
     tests::drainMainQueue();
 
+    // The very first launch shows the tour, in the tour's frame.
+    KTUserDefaults::sharedInstance().onSetDidFinishTour(false);
+    const QStringList tour = runToFirstCard();
+    ASSERT_EQ(tour.size(), 6) << tour.join(u' ').toStdString();
+    EXPECT_EQ(tour[3], QStringLiteral("430"));
+    EXPECT_EQ(tour[4], QStringLiteral("540"));
+
+    // Once the tour has been taken, the window's own frame.
+    KTUserDefaults::sharedInstance().onSetDidFinishTour(true);
     const QStringList first = runToFirstCard();
     ASSERT_EQ(first.size(), 6) << first.join(u' ').toStdString();
     EXPECT_EQ(first[0], QStringLiteral("first-card"));

@@ -101,7 +101,7 @@ TEST_F(KTCardViewControllerActionsTest, AMovingCardGlowsAndBrightensTheCardsBehi
     };
     const std::vector<Case> cases = {
         {{400, 478}, KTWindowLayoutModeSmall, 0, "mid-swipe-mode0.png"},
-        {{1300, 778}, KTWindowLayoutModeExtraLarge, -196, "mid-swipe-mode3.png"},
+        {{1300, 778}, KTWindowLayoutModeExtraLarge, 0, "mid-swipe-mode3.png"},
     };
     storeTitles({"Check mail", "Call the plumber", "Water the plants"});
     open();
@@ -160,6 +160,60 @@ TEST_F(KTCardViewControllerActionsTest, ARefusedFlyOutKeepsTheReminderOnTheList)
     EXPECT_EQ(listTitles(), QStringList({"Three", "One"})) << "an accepted fly-out takes the reminder off at once";
     settleStack();
     EXPECT_TRUE(storedWithTitle("Two")->completed_date().has_value());
+}
+
+TEST_F(KTCardViewControllerActionsTest, TheTopCardAlwaysShowsTheReminderTheNextActionReaches)
+{
+    storeTitles({"One", "Two", "Three"});
+    open();
+
+    // A double press of skip: the second is refused, as a complete would be.
+    screen->shouldSkipTopCard();
+    screen->shouldSkipTopCard();
+    EXPECT_EQ(listTitles(), QStringList({"Two", "Three", "One"}));
+    settleStack();
+    EXPECT_EQ(storedActiveTitles(), QStringList({"Two", "Three", "One"})) << "the refused skip stored no ranks";
+    EXPECT_EQ(card(0).reminder(), screen->topCardReminder());
+
+    // Ctrl+Z while the skipped cards move into place: the reload waits for the
+    // animation instead of being lost.
+    screen->shouldSkipTopCard();
+    ASSERT_TRUE(tests::runUntil([&] { return stack().isAnimating(); }, std::chrono::seconds(2)));
+    undoManager().undo();
+    EXPECT_EQ(topTitle(), QStringLiteral("Two"));
+    settleStack();
+    EXPECT_EQ(card(0).reminder(), screen->topCardReminder());
+    EXPECT_EQ(card(1).reminder(), screen->reminders()[1]);
+
+    // So the card that flies away is the reminder that gets completed.
+    screen->shouldCompleteTopCard();
+    settleStack();
+    EXPECT_TRUE(storedWithTitle("Two")->completed_date().has_value());
+    EXPECT_FALSE(storedWithTitle("Three")->completed_date().has_value());
+}
+
+TEST_F(KTCardViewControllerActionsTest, AHighResolutionMouseWheelNeverSwipesACardButATouchpadDoes)
+{
+    storeTitles({"One", "Two"});
+    open();
+    const QPointF resting = topCardOffset();
+    // Twelve notches one way, then the other, in eighths of a notch without pixel deltas.
+    for (const int eighth : {15, -15}) {
+        for (int i = 0; i < 96; ++i) {
+            const QPointF position = stack().rect().center();
+            QWheelEvent event(position, stack().mapToGlobal(position), QPoint(), QPoint(0, eighth), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(&stack(), &event);
+        }
+        clock.clock().advance(250);
+        settleStack();
+        EXPECT_EQ(topCardOffset(), resting);
+        EXPECT_EQ(listTitles(), QStringList({"One", "Two"}));
+    }
+
+    swipe({0, 130}, false);
+    settleStack();
+    EXPECT_EQ(listTitles(), QStringList({"Two"})) << "a touchpad's phase-less burst still snoozes";
 }
 
 TEST_F(KTCardViewControllerActionsTest, UndoBringsBackWhatACompleteASnoozeOrASkipTookAway)

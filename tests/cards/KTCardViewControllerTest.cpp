@@ -62,6 +62,8 @@ TEST_F(KTCardViewControllerTest, ThreeDueRemindersShowThreeCardsSteppedBackByThe
     };
     storeThree();
     open(cases.front().window, cases.front().mode);
+    // The cards leave the calendar panel its room; without the panel they stand centred.
+    screen->setCalendarPanelShown(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.window.width() << " wide, mode " << c.mode);
         resizeWindow(c.window, c.mode);
@@ -125,7 +127,7 @@ TEST_F(KTCardViewControllerTest, AnEmptyStoreShowsTheEmptyStackAndAnnouncesTheCo
     saveScreenshot(QStringLiteral("empty-stack-mode0.png"));
 
     resizeWindow({1300, 778}, KTWindowLayoutModeExtraLarge);
-    EXPECT_EQ(screen->zeroState()->centerXConstraint()->constant(), -178) << "left of the calendar panel's place";
+    EXPECT_EQ(screen->zeroState()->centerXConstraint()->constant(), 0) << "centred while no calendar panel shows";
     saveScreenshot(QStringLiteral("empty-stack-mode3.png"));
 }
 
@@ -186,7 +188,7 @@ TEST_F(KTCardViewControllerTest, TheToolbarSpansTheTopAndCentresTheLogoWithItsBa
     EXPECT_TRUE(screen->rightButton()->isHidden());
 }
 
-TEST_F(KTCardViewControllerTest, TheEmptyStackMovesLeftOfTheCalendarPanelInWideWindows)
+TEST_F(KTCardViewControllerTest, TheEmptyStackStaysCentredUntilACalendarPanelShowsThenMovesLeftOfIt)
 {
     struct Case {
         QSizeF window;
@@ -200,14 +202,18 @@ TEST_F(KTCardViewControllerTest, TheEmptyStackMovesLeftOfTheCalendarPanelInWideW
         {{1600, 1000}, KTWindowLayoutModeExtraLarge, -177},
     };
     open();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.window.width() << " x " << c.window.height());
-        resizeWindow(c.window, c.mode);
-        KTZeroStateView& empty = *screen->zeroState();
-        EXPECT_EQ(empty.centerXConstraint()->constant(), c.emptyX);
-        EXPECT_EQ(empty.frame().center().x() - stack().frame().center().x(), c.emptyX);
-        EXPECT_EQ(empty.frame().center().y() - stack().frame().center().y(), 45);
-        EXPECT_EQ(empty.frame().size(), QSizeF(300, 400));
+    for (const bool panel : {false, true}) {
+        screen->setCalendarPanelShown(panel);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.window.width() << " x " << c.window.height() << ", panel " << panel);
+            resizeWindow(c.window, c.mode);
+            KTZeroStateView& empty = *screen->zeroState();
+            const double expected = panel ? c.emptyX : 0;
+            EXPECT_EQ(empty.centerXConstraint()->constant(), expected);
+            EXPECT_EQ(empty.frame().center().x() - stack().frame().center().x(), expected);
+            EXPECT_EQ(empty.frame().center().y() - stack().frame().center().y(), 45);
+            EXPECT_EQ(empty.frame().size(), QSizeF(300, 400));
+        }
     }
 }
 

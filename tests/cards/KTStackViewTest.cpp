@@ -230,19 +230,25 @@ TEST_F(KTStackViewTest, CardGeometryFollowsTheWindowWidthAndLayoutMode)
         {900, KTWindowLayoutModeLarge, {820, 578}, 463, {400, 388, 376}, {13, 23, 33}, -164},
         {900, KTWindowLayoutModeLarge, {819, 578}, 463, {400, 388, 376}, {13, 23, 33}, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.windowWidth << " wide, mode " << c.mode << ", stack "
-                                        << c.stackSize.width());
-        KTSettingsObject::sharedSettings().setWindowLayoutMode(c.mode);
-        place(c.windowWidth, c.stackSize);
-        settle();
-        for (unsigned i = 0; i < 3; ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(card(i).frame().size(), QSizeF(c.widths[i], c.height));
-            EXPECT_EQ(centerOffset(i), QPointF(c.horizontalOffset, c.verticalOffsets[i]));
+    // Until a calendar panel shows, every stack stands centred.
+    for (const bool panel : {false, true}) {
+        stack.setCalendarPanelShown(panel);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.windowWidth << " wide, mode " << c.mode << ", stack "
+                                            << c.stackSize.width() << ", panel " << panel);
+            KTSettingsObject::sharedSettings().setWindowLayoutMode(c.mode);
+            place(c.windowWidth, c.stackSize);
+            settle();
+            for (unsigned i = 0; i < 3; ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(card(i).frame().size(), QSizeF(c.widths[i], c.height));
+                EXPECT_EQ(centerOffset(i), QPointF(panel ? c.horizontalOffset : 0, c.verticalOffsets[i]));
+            }
+        }
+        if (!panel) {
+            saveScreenshot("stack-view-large.png");
         }
     }
-    saveScreenshot("stack-view-large.png");
 }
 
 TEST_F(KTStackViewTest, TwoRemindersShowTwoCardsAndNoneHidesEveryCard)
@@ -380,18 +386,18 @@ TEST_F(KTStackViewTest, SkippingSlidesTheCardAsideAndBringsItBackUnderTheStack)
     }
 }
 
-TEST_F(KTStackViewTest, ARenderDuringAnAnimatedRenderIsDropped)
+TEST_F(KTStackViewTest, ARenderDuringAnAnimatedRenderRunsOnceItEnds)
 {
     stack.renderStackWithAnimation(true);
     EXPECT_TRUE(stack.isAnimating());
     delegate.setTitles({"Only one"});
     stack.renderStackWithAnimation(false);
-    EXPECT_TRUE(card(1).isVisible()) << "the second render did not run";
+    stack.renderStackWithAnimation(false);
+    EXPECT_TRUE(card(1).isVisible()) << "the animation runs on undisturbed";
     finishAnimations();
     EXPECT_FALSE(stack.isAnimating());
-    stack.renderStackWithAnimation(false);
     settle();
-    EXPECT_TRUE(card(1).isHidden());
+    EXPECT_TRUE(card(1).isHidden()) << "the waiting render caught up without being asked again";
     EXPECT_EQ(card(0).title(), "Only one");
 }
 

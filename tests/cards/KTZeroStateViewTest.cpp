@@ -151,7 +151,7 @@ TEST_F(KTZeroStateViewTest, ALayoutModeSetOnAnotherThreadResizesThePictureOnTheM
     }));
 }
 
-TEST_F(KTZeroStateViewTest, TheFontSizeFollowsTheWindowWidthAtTheNextRepaint)
+TEST_F(KTZeroStateViewTest, TheFontSizeFollowsTheWindowWidthAtTheNextLayoutPassNotWhilePainting)
 {
     struct Case {
         double windowWidth;
@@ -162,7 +162,11 @@ TEST_F(KTZeroStateViewTest, TheFontSizeFollowsTheWindowWidthAtTheNextRepaint)
     for (const Case& c : cases) {
         resizeWindow(QSizeF(c.windowWidth, 500));
         layOut();
+        const QFont before = view.titleLabel()->font();
         view.repaint();
+        tests::drainMainQueue();
+        EXPECT_EQ(view.titleLabel()->font(), before) << c.windowWidth << ": painting changes nothing";
+        view.setNeedsLayout();
         layOut();
         EXPECT_EQ(platform::ui::Font::size(view.titleLabel()->font()), c.pointSize) << c.windowWidth;
         EXPECT_EQ(platform::ui::Font::size(view.subtitleLabel()->font()), c.pointSize) << c.windowWidth;

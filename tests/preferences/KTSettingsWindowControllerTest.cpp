@@ -13,13 +13,13 @@
 #include "tests/service/support/LaunchHelperBundleScope.h"
 #include "tests/service/support/RecordingCloudKitManager.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/MouseClick.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -36,17 +36,6 @@ using platform::ui::ScriptedAlertPresenter;
 QString text(const char* key)
 {
     return Localized(QString::fromLatin1(key));
-}
-
-// A left click in the middle of the widget, as the user makes it.
-void click(QWidget& widget)
-{
-    const QPointF inside = QRectF(widget.rect()).center();
-    const QPointF global = widget.mapToGlobal(inside);
-    QMouseEvent press(QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &release);
 }
 
 void press(QWidget& widget, Qt::Key key, int times = 1)
@@ -215,11 +204,11 @@ TEST_F(KTSettingsWindowControllerTest, EachBoxAndTheSnoozeChoiceAreSavedAtOnce)
     for (const Box& b : boxes) {
         SCOPED_TRACE(b.name);
         const bool before = b.box->isChecked();
-        click(*b.box);
+        tests::click(*b.box);
         EXPECT_EQ(b.box->isChecked(), !before);
         EXPECT_EQ(b.setting(), !before);
         EXPECT_EQ(b.stored(), !before);
-        click(*b.box);
+        tests::click(*b.box);
         EXPECT_EQ(b.setting(), before);
         EXPECT_EQ(b.stored(), before);
     }
@@ -244,10 +233,10 @@ TEST_F(KTSettingsWindowControllerTest, MenuBarModeIsSavedBeforeTheSwitchIsAnnoun
             storedAtAnnouncement << defaults.onGetShowInMenubar();
         });
 
-    click(*window.showInMenubarButton());
+    tests::click(*window.showInMenubarButton());
     EXPECT_EQ(storedAtAnnouncement, QList<bool>{true});
     EXPECT_TRUE(settings.showInMenubar());
-    click(*window.showInMenubarButton());
+    tests::click(*window.showInMenubarButton());
     EXPECT_EQ(storedAtAnnouncement, (QList<bool>{true, false}));
     EXPECT_FALSE(settings.showInMenubar());
 }
@@ -260,19 +249,19 @@ TEST_F(KTSettingsWindowControllerTest, StartAtLoginSwitchesTheAutostartEntryAndS
         KTSettingsWindowController& window = open();
         ASSERT_FALSE(window.autoStartButton()->isChecked());
 
-        click(*window.autoStartButton());
+        tests::click(*window.autoStartButton());
         EXPECT_TRUE(QFileInfo(entry).isFile());
         EXPECT_TRUE(window.autoStartButton()->isChecked());
         EXPECT_TRUE(defaults.onGetStartAtLogin());
 
-        click(*window.autoStartButton());
+        tests::click(*window.autoStartButton());
         EXPECT_FALSE(QFileInfo::exists(entry));
         EXPECT_FALSE(window.autoStartButton()->isChecked());
         EXPECT_FALSE(defaults.onGetStartAtLogin());
     }
     // A bundle without its login helper: nothing can start at login.
     KTSettingsWindowController& window = open();
-    click(*window.autoStartButton());
+    tests::click(*window.autoStartButton());
     EXPECT_FALSE(QFileInfo::exists(entry));
     EXPECT_FALSE(window.autoStartButton()->isChecked());
     EXPECT_FALSE(settings.startAtLogin());
@@ -282,7 +271,7 @@ TEST_F(KTSettingsWindowControllerTest, StartAtLoginSwitchesTheAutostartEntryAndS
 TEST_F(KTSettingsWindowControllerTest, ICloudWithoutAnAccountAsksToSignInAndTurnsBackOff)
 {
     KTSettingsWindowController& window = open();
-    click(*window.iCloudButton());
+    tests::click(*window.iCloudButton());
     // Stored on at once, before the account answers.
     EXPECT_TRUE(window.iCloudButton()->isChecked());
     EXPECT_TRUE(settings.onGetCloudKitStatus());
@@ -305,14 +294,14 @@ TEST_F(KTSettingsWindowControllerTest, ICloudWithAnAccountStaysOnAndOffNeedsNoAn
     cloud->setAccountStatus(KTCloudKitAccountStatus::Available);
     KTSettingsWindowController& window = open(cloud);
 
-    click(*window.iCloudButton());
+    tests::click(*window.iCloudButton());
     ASSERT_EQ(cloud->accountStatusRequests(), 1);
     tests::runFor(std::chrono::milliseconds(100));
     EXPECT_TRUE(alerts->presentations().empty());
     EXPECT_TRUE(window.iCloudButton()->isChecked());
     EXPECT_EQ(defaults.onGetiCloudSetting(), 1u);
 
-    click(*window.iCloudButton());
+    tests::click(*window.iCloudButton());
     EXPECT_EQ(cloud->accountStatusRequests(), 1) << "switching off asks nothing";
     EXPECT_FALSE(settings.onGetCloudKitStatus());
     EXPECT_EQ(defaults.onGetiCloudSetting(), 0u);
@@ -336,7 +325,7 @@ TEST_F(KTSettingsWindowControllerTest, ClearCacheEmptiesTheSyncTokensWhateverThe
         const std::size_t alertsBefore = alerts->presentations().size();
 
         KTSettingsWindowController& window = open();
-        click(*window.clearCacheButton());
+        tests::click(*window.clearCacheButton());
 
         EXPECT_FALSE(defaults.onGetPrivateDBToken());
         EXPECT_FALSE(defaults.onGetPrivateZoneToken());

@@ -15,6 +15,8 @@ constexpr int kIdleCheckIntervalMilliseconds = 20;
 // scrolls 15 points, so eight units make a point.
 constexpr int kAngleUnitsPerStep = 120;
 constexpr double kAngleUnitsPerPoint = 8;
+// High-resolution wheels report fractions of a step down to an eighth.
+constexpr int kAngleUnitsPerWheelFraction = kAngleUnitsPerStep / 8;
 
 bool isTouchpad(const QWheelEvent& event)
 {
@@ -22,16 +24,16 @@ bool isTouchpad(const QWheelEvent& event)
     return device != nullptr && device->type() == QInputDevice::DeviceType::TouchPad;
 }
 
-bool inWholeSteps(const QPoint& angle)
+bool inWheelFractions(const QPoint& angle)
 {
-    return angle.x() % kAngleUnitsPerStep == 0 && angle.y() % kAngleUnitsPerStep == 0;
+    return angle.x() % kAngleUnitsPerWheelFraction == 0 && angle.y() % kAngleUnitsPerWheelFraction == 0;
 }
 
 // X11 does not always say which device scrolled; pixel deltas and angles
-// finer than a wheel's steps give a touchpad away too.
+// finer than a wheel's smallest fraction of a step give a touchpad away too.
 bool isContinuous(const QWheelEvent& event)
 {
-    return isTouchpad(event) || !event.pixelDelta().isNull() || !inWholeSteps(event.angleDelta());
+    return isTouchpad(event) || !event.pixelDelta().isNull() || !inWheelFractions(event.angleDelta());
 }
 
 QPointF pointDelta(const QWheelEvent& event)

@@ -16,7 +16,8 @@ namespace platform::ui {
 // touchpad, as X11 delivers them, become one gesture: Began and Changed with
 // the first, Changed with each further one, and Ended once none has come for
 // kIdleMilliseconds on platform::Clock, or at once before a phased event.
-// A mouse wheel's steps stay phase-less. Main thread only; the handler runs
+// A mouse wheel's steps, and a high-resolution wheel's fractions of a step
+// (multiples of an eighth, without pixel deltas), stay phase-less. Main thread only; the handler runs
 // synchronously from handleWheelEvent(), except for the Ended of a burst
 // gone idle, which comes from the event loop.
 class WheelGestureRecognizer {

@@ -136,10 +136,13 @@ TEST_F(WheelGestureRecognizerTest, MouseWheelStepsStayPhaseLess)
     wheelStep(QPoint(0, 120));
     wheelStep(QPoint(0, -240));
     wheelStep(QPoint(120, 0));
+    // A high-resolution wheel: an eighth and three quarters of a step.
+    wheelStep(QPoint(0, -15));
+    wheelStep(QPoint(0, 90));
     const std::vector<Recorded> expected{
-        {ScrollPhase::None, QPointF(0, 1), false, false},
-        {ScrollPhase::None, QPointF(0, -2), false, false},
-        {ScrollPhase::None, QPointF(1, 0), false, false},
+        {ScrollPhase::None, QPointF(0, 1), false, false},    {ScrollPhase::None, QPointF(0, -2), false, false},
+        {ScrollPhase::None, QPointF(1, 0), false, false},    {ScrollPhase::None, QPointF(0, -0.125), false, false},
+        {ScrollPhase::None, QPointF(0, 0.75), false, false},
     };
     EXPECT_EQ(events, expected) << "deltas in steps";
     clock.clock().advance(kIdle);
