@@ -1,5 +1,6 @@
 #include "cards/KTSnoozeMenu.h"
 #include "cards/KTStackView.h"
+#include "cards/KTStackViewItem.h"
 #include "cards/KTZeroStateView.h"
 #include "toolkit/KTImageView.h"
 #include "toolkit/KTItemCountTextField.h"
@@ -155,7 +156,7 @@ TEST_F(KTTabViewControllerTest, startsOnTheCardTabWithTheMissingScreensOff)
     EXPECT_EQ(tabs->activeTab(), KTActiveTabCards);
     EXPECT_TRUE(tabs->cardViewButton()->isChecked());
     EXPECT_FALSE(tabs->listViewButton()->isChecked());
-    EXPECT_FALSE(tabs->addButton()->isEnabled()) << "no editor to open";
+    EXPECT_TRUE(tabs->addButton()->isEnabled());
     EXPECT_FALSE(tabs->listViewButton()->isEnabled()) << "no list to show";
     EXPECT_TRUE(tabs->settingsButton()->isEnabled());
     EXPECT_TRUE(tabs->fullWindowContainer()->isHidden());
@@ -537,8 +538,7 @@ TEST_F(KTTabViewControllerTest, aChecklistRequestOpensTheChecklistScreenOnTheRem
     const std::shared_ptr<KTReminderObject> reminder = cards().topCardReminder();
     ASSERT_NE(reminder, nullptr);
     recorder->clear();
-    platform::NotificationCenter::defaultCenter().post(QStringLiteral("com.velmora.KTChecklistRequestedNotification"),
-                                                       reminder);
+    platform::NotificationCenter::defaultCenter().post(KTChecklistRequestedNotification, reminder);
     ASSERT_TRUE(tests::runUntil([this] { return tabs->toolbar()->isHidden(); }));
     auto* screen = qobject_cast<KTChecklistViewController*>(tabs->overlayController());
     ASSERT_NE(screen, nullptr);

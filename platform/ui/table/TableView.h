@@ -214,6 +214,9 @@ private:
     QRectF visibleRect() const;
     std::pair<int, int> rowsInRect(const QRectF& rect) const;
     void tile();
+    // The rows in sight get views, those out of sight give theirs back; a
+    // row that gets one starts at the frame given and moves to its own.
+    void tileRows(const std::function<QRectF(int row)>& startFrame);
     RowEntry makeEntry(int row);
     void placeEntry(int row, RowEntry& entry);
     void recycle(RowEntry& entry);
