@@ -82,6 +82,14 @@ constexpr float kPanelGapFraction = 0.025f;
 constexpr double kPanelMaxGap = 60;
 constexpr double kPanelMinGap = 34;
 constexpr double kEmptyStackShift = 10;
+constexpr double kPanelMinWindowWidth = 900;
+// Below the panel: the room the window keeps under the cards' top edge's mirror.
+constexpr double kPanelBottomRoom = 22.5 + 20;
+constexpr double kPanelListGap = 15;
+constexpr double kPanelInitialHeight = 702;
+constexpr double kPanelInitialWidth = 1;
+// The panel stands above every card of the stack.
+constexpr double kPanelZPosition = 1000;
 
 constexpr std::int64_t kTopRank = std::numeric_limits<std::int64_t>::max();
 
@@ -93,22 +101,35 @@ QString countText(const QString& formatKey, std::size_t count)
     return platform::formatText(platform::Localized(formatKey), count);
 }
 
-// Where the empty-stack view stands beside the calendar panel for a window size.
+// Where the calendar panel and the empty-stack view stand for a window size.
 struct WindowPlacement {
+    bool panelShown = false;
     double panelWidth = 0;
+    double panelHeight = 0;
+    double listHeight = 0;
+    double panelX = 0;
     double emptyX = 0;
 };
 
-WindowPlacement placementForWindow(const QSizeF& window, KTWindowLayoutMode mode, bool panelShown)
+WindowPlacement placementForWindow(const QSizeF& window, KTWindowLayoutMode mode, double gridHeight)
 {
     const double width = window.width();
+    const double height = window.height();
+    const bool large = mode == KTWindowLayoutModeExtraLarge;
     const double usable = width - kWindowSideRoom;
     const double gap0 = std::floor(kPanelGapFraction * float(usable));
+    const QSizeF card = KTStackView::cardSizeFor(width, height, large);
+    const double top = std::ceil(float((height - card.height()) / 2));
+
     WindowPlacement placement;
-    placement.panelWidth = KTStackView::calendarPanelWidth(usable, width, mode == KTWindowLayoutModeExtraLarge);
-    if (panelShown && usable >= kPanelMinUsableWidth) {
+    placement.panelShown = width >= kPanelMinWindowWidth;
+    placement.panelWidth = KTStackView::calendarPanelWidth(usable, width, large);
+    placement.panelHeight = std::ceil(float(height - top - kPanelBottomRoom));
+    placement.listHeight = std::ceil(float(placement.panelHeight - gridHeight - kPanelListGap));
+    if (placement.panelShown && usable >= kPanelMinUsableWidth) {
         const double gap = std::max(std::min(gap0, kPanelMaxGap), kPanelMinGap);
         placement.emptyX = kEmptyStackShift - std::ceil(float((gap + placement.panelWidth) / 2));
+        placement.panelX = std::ceil(float(gap / 2 + card.width() / 2));
     }
     return placement;
 }
@@ -708,6 +729,12 @@ void KTCardViewController::prepareViews()
     _zeroState = new KTZeroStateView;
     _zeroState->setHidden(true);
     container()->addSubview(*_zeroState);
+
+    _calendarController = std::make_unique<KTCalendarViewController>(_manager);
+    KTView& panel = *_calendarController->view();
+    panel.setHidden(true);
+    panel.setZPosition(kPanelZPosition);
+    _stackView->addSubview(panel);
 }
 
 void KTCardViewController::setConstraints()
@@ -747,6 +774,12 @@ void KTCardViewController::setConstraints()
     empty.pinSize(kZeroStateSize);
     empty.setCenterXConstraint(empty.pin(Attribute::CenterX, stack));
     empty.pin(Attribute::CenterY, stack, kZeroStateOffset);
+
+    KTView& panel = *_calendarController->view();
+    panel.setCenterXConstraint(panel.pin(Attribute::CenterX, *view()));
+    panel.pin(Attribute::Bottom, *view());
+    panel.setHeightConstraint(panel.pinHeight(kPanelInitialHeight));
+    panel.setWidthConstraint(panel.pinWidth(kPanelInitialWidth));
 }
 
 void KTCardViewController::addObservers()
@@ -825,26 +858,26 @@ void KTCardViewController::viewDidAppear()
     }
 }
 
-void KTCardViewController::setCalendarPanelShown(bool shown)
-{
-    if (_stackView) {
-        _stackView->setCalendarPanelShown(shown);
-    }
-    updateViewsForWindowResize();
-}
-
 void KTCardViewController::updateViewsForWindowResize()
 {
     const QSizeF window = KTHelpers::windowSize();
     if (window.width() == 0 || window.height() == 0 || !_zeroState) {
         return;
     }
-    const WindowPlacement placement =
-        placementForWindow(window, _userSettings.windowLayoutMode(), _stackView && _stackView->isCalendarPanelShown());
+    const WindowPlacement placement = placementForWindow(window, _userSettings.windowLayoutMode(),
+                                                         _calendarController->calendarView()->bounds().height());
     KTRunOnMainThread([self = QPointer<KTCardViewController>(this), placement] {
         if (!self || !self->_zeroState) {
             return;
         }
+        KTView& panel = *self->_calendarController->view();
+        panel.setHidden(!placement.panelShown);
+        panel.heightConstraint()->setConstant(placement.panelHeight < 0 ? 1 : placement.panelHeight);
+        self->_calendarController->scrollView()->heightConstraint()->setConstant(
+            placement.listHeight < 0 ? 1 : placement.listHeight);
+        panel.centerXConstraint()->setConstant(placement.panelX);
+        panel.widthConstraint()->setConstant(placement.panelWidth);
+        self->_stackView->setCalendarPanelShown(placement.panelShown);
         self->_zeroState->centerXConstraint()->setConstant(placement.emptyX);
         // Its fonts follow the window's width even when its own size stays.
         self->_zeroState->setNeedsLayout();

@@ -7,6 +7,7 @@
 #include "cards/KTStackViewDelegate.h"
 #include "cards/KTStackViewItemDelegate.h"
 #include "cards/KTZeroStateView.h"
+#include "calendar/KTCalendarViewController.h"
 #include "model/KTDate.h"
 #include "model/KTReminderObject.h"
 #include "platform/core/CallbackList.h"
@@ -18,6 +19,7 @@
 #include "toolkit/KTGradientView.h"
 #include "toolkit/KTImageView.h"
 #include "toolkit/KTItemCountTextField.h"
+#include "toolkit/KTScreenNotifications.h"
 #include "toolkit/KTTextField.h"
 
 #include <QPointer>
@@ -43,8 +45,6 @@ class Popover;
 // title (a QString) built from the number of cards.
 inline const QString KTReminderCountDidUpdateNotification =
     QStringLiteral("com.velmora.KTReminderCountDidUpdateNotification");
-// Posted to open the editor on the top card; object: its std::shared_ptr<KTReminderObject>.
-inline const QString KTEditControllerRequestedNotification = QStringLiteral("com.velmora.KTEditControllerRequested");
 // Posted by the list after it re-ranked its rows, without object.
 inline const QString KTListViewUpdatedNotification = QStringLiteral("com.velmora.KTListViewUpdatedNotification");
 
@@ -102,11 +102,6 @@ public:
     // of the stack; nothing when it is no longer stored.
     void undoLastReminderActionWithID(const QString& reminderID);
 
-    // Whether a calendar panel stands beside the stack: only then do the
-    // cards and the empty-stack view of a wide window move left to leave it
-    // room; until then they stay centred.
-    void setCalendarPanelShown(bool shown);
-
     // The refresh timer; the shell stops it on teardown, fetchData() starts it again.
     void invalidateUpdateTimer();
     bool isUpdateTimerValid() const;
@@ -121,6 +116,8 @@ public:
     // The views, built when the view loads; null before.
     KTStackView* stackView() const { return _stackView; }
     KTZeroStateView* zeroState() const { return _zeroState; }
+    // The calendar panel, above the cards; shown in windows 900 points wide or more.
+    KTCalendarViewController* calendarController() const { return _calendarController.get(); }
     KTItemCountTextField* itemCount() const { return _itemCount; }
     KTTextField* syncingLabel() const { return _syncingLabel; }
     KTImageView* logoView() const { return _logoView; }
@@ -226,6 +223,7 @@ private:
 
     QPointer<KTStackView> _stackView;
     QPointer<KTZeroStateView> _zeroState;
+    std::unique_ptr<KTCalendarViewController> _calendarController;
     QPointer<KTItemCountTextField> _itemCount;
     QPointer<KTTextField> _syncingLabel;
     QPointer<KTImageView> _logoView;
