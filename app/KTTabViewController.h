@@ -19,10 +19,15 @@
 #include <vector>
 
 class KTCardViewController;
+class KTReminderObject;
 class KTSettingsObject;
 class KTTabViewControllerDelegate;
 class QMenu;
 class QWidget;
+
+namespace platform {
+class Notification;
+}
 
 namespace platform::ui {
 class KeyEvent;
@@ -75,9 +80,11 @@ inline const QString KTListViewShouldSearchNotification =
 // commands apply. Main thread only: every view change runs there.
 //
 // While the tour flag is not set, the view is built with the first-run tour
-// shown over it. Until the list, the editor, the checklist and sharing
-// screens exist, the add and list buttons are disabled and the requests for
-// those screens are not observed.
+// shown over it. Until the list and the sharing screen exist, the list
+// button is disabled and the requests for those screens are not observed.
+// The editor always opens on a copy of a stored reminder, the top card's
+// included, so that closing it without saving leaves every record of the
+// reminder as it was; the checklist screen opens on the card's own record.
 class KTTabViewController : public QObject, public KTBaseViewControllerDelegate, public KTButtonDelegate {
     Q_OBJECT
 
@@ -131,6 +138,9 @@ public:
     // overlay is dropped, false returned) while another overlay is shown and
     // before the view is built.
     bool showOverlay(std::unique_ptr<KTBaseViewController> overlay, KTOverlayKind kind);
+    // The checklist screen on the reminder itself (not a copy), as the
+    // card's "com.velmora.KTChecklistRequestedNotification" asks.
+    bool showChecklistControllerWithReminder(const std::shared_ptr<KTReminderObject>& reminder);
 
     // Adds a screen: the shown overlay into the full-window container, any
     // other child into the content area. Its container starts hidden when
@@ -149,6 +159,12 @@ public:
     // the tab is applied again once it has gone, unless another overlay was
     // opened meanwhile. Anything else is ignored.
     void didDismissController(KTBaseViewController& controller) override;
+
+    // Opens the editor on the reminder (a new one for null), unless an
+    // overlay is shown. The caller hands over a new reminder or a copy.
+    bool showEditControllerWithReminder(std::shared_ptr<KTReminderObject> reminder);
+    // The add button and the new-reminder command: the editor on a new reminder.
+    void _clickedAddButton();
 
     // The settings button: in dock mode posts
     // "com.velmora.KTSettingsMenuActionNotification"; in menu-bar mode pops
@@ -178,6 +194,8 @@ private:
     void _postMenuStateForOverlay(KTOverlayKind kind);
     bool _cardGateIsOpen() const;
     void _completeTopCardIfPossible();
+    void _editTopCardIfPossible();
+    void _showCardEditor(const platform::Notification& notification);
     void _snoozeTopCardIfPossible();
     void _skipTopCardIfPossible(bool left);
     void _completeTour();

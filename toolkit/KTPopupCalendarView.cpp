@@ -1,10 +1,17 @@
 #include "toolkit/KTPopupCalendarView.h"
 
 #include "service/KTDayAndTime.h"
+#include "platform/ui/view/Anchor.h"
+#include "toolkit/KTColor.h"
 
 #include <QCalendarWidget>
+#include <QIcon>
+#include <QTextCharFormat>
+#include <QToolButton>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <utility>
 
 namespace {
 
@@ -16,6 +23,7 @@ constexpr double kCalendarTop = 1;
 constexpr double kCalendarLeft = 16;
 constexpr double kStartingHeight = 190;
 constexpr double kStartingWidth = 150;
+constexpr double kChangingPriority = 999;
 constexpr double kCalendarBelowField = 20;
 constexpr double kExtraHeight = 40;
 constexpr double kExtraWidth = 32;
@@ -33,6 +41,18 @@ constexpr QPointF kShadowOffset(0, 3);
 constexpr double kStrokeWhite = 0.2;
 constexpr double kStrokeAlpha = 0.1;
 constexpr double kFillWhite = 0.97;
+
+// The calendar in the house colours: no stock navigation bar, no red weekends.
+const QString kCalendarStyle = QStringLiteral(
+    "QWidget#qt_calendar_navigationbar { background: transparent; }"
+    "QToolButton { color: #333333; background: transparent; border: none; font-weight: 600; }"
+    "QToolButton::menu-indicator { image: none; width: 0; }"
+    "QToolButton#qt_calendar_prevmonth, QToolButton#qt_calendar_nextmonth { color: #8269A8; font-size: 16px; }"
+    "QAbstractItemView { background: #f7f7f7; selection-background-color: #8269A8; selection-color: white; }");
+const QString kDayColor = QStringLiteral("#333333");
+const QString kWeekdayHeaderColor = QStringLiteral("#919191");
+const QString kPreviousMonthTitle = QStringLiteral("\u2039");
+const QString kNextMonthTitle = QStringLiteral("\u203A");
 
 QColor white(double level, double alpha)
 {
@@ -58,6 +78,23 @@ void KTPopupCalendarView::_addCalendar()
     _calendarPicker->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     // Short names would be cut off in a grid this narrow.
     _calendarPicker->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+    _calendarPicker->setStyleSheet(kCalendarStyle);
+    QTextCharFormat days;
+    days.setForeground(KTColor::colorFromHexString(kDayColor));
+    for (const Qt::DayOfWeek weekend : {Qt::Saturday, Qt::Sunday}) {
+        _calendarPicker->setWeekdayTextFormat(weekend, days);
+    }
+    QTextCharFormat header;
+    header.setForeground(KTColor::colorFromHexString(kWeekdayHeaderColor));
+    _calendarPicker->setHeaderTextFormat(header);
+    for (const auto& [name, title] : {std::pair{"qt_calendar_prevmonth", kPreviousMonthTitle},
+                                      std::pair{"qt_calendar_nextmonth", kNextMonthTitle}}) {
+        if (auto* button = _calendarPicker->findChild<QToolButton*>(QString::fromLatin1(name))) {
+            button->setIcon(QIcon());
+            button->setText(title);
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        }
+    }
     _calendarPicker->setEnabled(false);
     // A click in the calendar must not take the focus from the field it belongs to.
     _calendarPicker->setFocusPolicy(Qt::NoFocus);
@@ -68,11 +105,18 @@ void KTPopupCalendarView::_addCalendar()
 
     View& calendar = View::of(*_calendarPicker);
     addSubview(calendar);
-    calendar.setTopConstraint(calendar.pin(Attribute::Top, *this, kCalendarTop));
+    // These follow every resize of the field: as the strongest optional constraints they change without the
+    // solver taking them out and in again.
+    const auto changing = [](const platform::ui::ConstraintPtr& constraint) {
+        constraint->setPriority(kChangingPriority);
+        constraint->setActive(true);
+        return constraint;
+    };
+    calendar.setTopConstraint(changing(calendar.topAnchor() == topAnchor() + kCalendarTop));
     calendar.pin(Attribute::Left, *this, kCalendarLeft);
     calendar.pinSize(kCalendarSize);
-    setHeightConstraint(pinHeight(kStartingHeight));
-    setWidthConstraint(pinWidth(kStartingWidth));
+    setHeightConstraint(changing(heightAnchor() == kStartingHeight));
+    setWidthConstraint(changing(widthAnchor() == kStartingWidth));
 }
 
 void KTPopupCalendarView::onSetPickerSize(const QSizeF& size)
