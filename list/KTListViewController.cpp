@@ -416,38 +416,51 @@ void KTListViewController::_applySections(const std::vector<KTListGrouping::Sect
             rows.emplace_back(reminder);
         }
     }
+    const QSet<QString> selected = _selectedReminderIDs();
     _remindersDataSource->onSetReminders(rows);
     _showZeroStateIfNecessary();
     if (completion) {
         completion();
     }
+    _restoreSelection(selected);
 }
 
-void KTListViewController::_reloadActiveTable()
+QSet<QString> KTListViewController::_selectedReminderIDs() const
 {
-    TableView* table = _activeTableView();
-    if (!table) {
-        return;
-    }
-    // The selection follows its reminders, wherever the regroup moved them.
-    QSet<QString> selectedIDs;
+    QSet<QString> ids;
     for (const auto& reminder : _selectedReminders()) {
         if (const std::optional<QString> id = reminder->reminderID()) {
-            selectedIDs.insert(*id);
+            ids.insert(*id);
         }
     }
-    table->reloadData();
-    IndexSet keep;
+    return ids;
+}
+
+void KTListViewController::_restoreSelection(const QSet<QString>& ids)
+{
+    TableView* table = _activeTableView();
     const std::vector<KTListRow>& current = rows();
-    for (std::size_t row = 0; row < current.size() && !selectedIDs.isEmpty(); ++row) {
+    // Only a table showing the new rows can take the selection by row.
+    if (!table || table->numberOfRows() != static_cast<int>(current.size())) {
+        return;
+    }
+    IndexSet keep;
+    for (std::size_t row = 0; row < current.size() && !ids.isEmpty(); ++row) {
         if (const auto* reminder = std::get_if<std::shared_ptr<KTReminderObject>>(&current[row])) {
-            if (const std::optional<QString> id = (*reminder)->reminderID(); id && selectedIDs.contains(*id)) {
+            if (const std::optional<QString> id = (*reminder)->reminderID(); id && ids.contains(*id)) {
                 keep.insert(static_cast<int>(row));
             }
         }
     }
     if (keep != table->selectedRowIndexes()) {
         table->selectRowIndexes(keep, false);
+    }
+}
+
+void KTListViewController::_reloadActiveTable()
+{
+    if (TableView* table = _activeTableView()) {
+        table->reloadData();
     }
 }
 

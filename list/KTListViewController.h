@@ -21,6 +21,7 @@
 #include "toolkit/KTView.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -166,6 +167,10 @@ private:
     void _resetDataWithReminders(const KTReminderArray& reminders, std::function<void()> completion);
     void _applySections(const std::vector<KTListGrouping::Section>& sections, const std::function<void()>& completion);
     void _reloadActiveTable();
+    // The identifiers of the selected reminders, and the rows that hold them
+    // selected again once the table shows new rows: a regroup keeps the selection.
+    QSet<QString> _selectedReminderIDs() const;
+    void _restoreSelection(const QSet<QString>& ids);
     void _showZeroStateIfNecessary();
     void _setTableViewPositionWithAnimation(bool animated);
     void _filterRemindersWithSearchString(const std::optional<QString>& text);

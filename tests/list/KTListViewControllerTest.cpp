@@ -177,6 +177,25 @@ TEST_F(KTListViewControllerTest, TwoSelectedRowsShowTheCountAndTheActionsBar)
     saveScreenshot(QStringLiteral("list-selection.png"));
 }
 
+TEST_F(KTListViewControllerTest, ARegroupKeepsTheSelectionOnItsReminders)
+{
+    storeUpcomingFixture();
+    open();
+    selectRows({1, 9});
+    ASSERT_EQ(list->controllerTitle()->text(), QStringLiteral("2 Selected"));
+
+    // A sync brings a reminder that goes before them: the rows move, the selection with them.
+    storeDue(QStringLiteral("Also overdue"), at(-2 * kHour));
+    platform::NotificationCenter::defaultCenter().post(KTiCloudSyncFinishedNotification);
+    settleList();
+    QStringList selected;
+    for (int row : table().selectedRowIndexes()) {
+        selected << rowTexts()[row];
+    }
+    EXPECT_EQ(selected, (QStringList{QStringLiteral("Overdue"), QStringLiteral("Friday")}));
+    EXPECT_EQ(list->controllerTitle()->text(), QStringLiteral("2 Selected"));
+}
+
 TEST_F(KTListViewControllerTest, BulkCompleteAndBulkDeleteActOnTheSelection)
 {
     storeUpcomingFixture();

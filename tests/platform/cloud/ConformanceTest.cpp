@@ -4,6 +4,7 @@
 #include "tests/platform/cloud/CloudServer.h"
 
 #include "platform/cloud/Share.h"
+#include "platform/core/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,30 @@ protected:
         return std::make_unique<CloudDevice>(server->open(account, device));
     }
 
+    // The owner's record "shared" in the zone "Reminders" under a share of the
+    // permission, and the link; the joiner (when given) has joined by it.
+    QString shareGroceries(CloudDevice& owner, ParticipantPermission permission, CloudDevice* joiner)
+    {
+        EXPECT_FALSE(owner.createZone(QStringLiteral("Reminders")));
+        auto root = reminderRecord(QStringLiteral("shared"), QStringLiteral("Groceries"));
+        auto share = std::make_shared<Share>(*root);
+        shareID = share->recordID();
+        share->setPublicPermission(permission);
+        auto saved = owner.save({root, share});
+        if (saved.error || saved.saved.size() != 2) {
+            ADD_FAILURE() << "the share was not saved";
+            return QString();
+        }
+        const QString url = std::static_pointer_cast<Share>(saved.saved[1])->url().value_or(QString());
+        if (joiner) {
+            auto metadata = joiner->metadata(url).metadata;
+            EXPECT_TRUE(metadata && !joiner->accept(*metadata).error);
+        }
+        return url;
+    }
+
     std::unique_ptr<CloudServer> server;
+    RecordID shareID{QString()};
 };
 
 std::optional<CloudErrorCode> codeOf(const std::optional<CloudError>& error)
@@ -62,6 +86,20 @@ TEST_P(ConformanceTest, AccountStatusAndIdentity)
 
     ASSERT_FALSE(alice->backend().setAccountStatus(AccountStatus::Restricted));
     EXPECT_EQ(alice->accountStatus().first, AccountStatus::Restricted);
+
+    // Signing out and in again changes the identity, and each change is announced.
+    int announced = 0;
+    auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+        Container::identityDidChangeNotification(), [&](const platform::Notification&) { ++announced; });
+    const auto identity = alice->container().ubiquityIdentityToken();
+    ASSERT_FALSE(alice->backend().setAccountStatus(AccountStatus::NoAccount));
+    EXPECT_EQ(alice->accountStatus().first, AccountStatus::NoAccount);
+    EXPECT_FALSE(alice->container().ubiquityIdentityToken());
+    EXPECT_EQ(announced, 1);
+    ASSERT_FALSE(alice->backend().setAccountStatus(AccountStatus::Available));
+    EXPECT_EQ(alice->accountStatus().first, AccountStatus::Available);
+    EXPECT_EQ(alice->container().ubiquityIdentityToken(), identity);
+    EXPECT_EQ(announced, 2);
 }
 
 TEST_P(ConformanceTest, RecordsKeepEveryKindOfValueAndGetANewTagOnEachSave)
@@ -483,14 +521,7 @@ TEST_P(ConformanceTest, StoppingAShareTakesItFromTheParticipants)
 {
     auto alice = device(QStringLiteral("alice"));
     auto bob = device(QStringLiteral("bob"));
-    ASSERT_FALSE(alice->createZone(QStringLiteral("Reminders")));
-    auto root = reminderRecord(QStringLiteral("shared"), QStringLiteral("Groceries"));
-    auto share = std::make_shared<Share>(*root);
-    share->setPublicPermission(ParticipantPermission::ReadOnly);
-    auto saved = alice->save({root, share});
-    ASSERT_FALSE(saved.error);
-    const QString url = *std::static_pointer_cast<Share>(saved.saved[1])->url();
-    ASSERT_FALSE(bob->accept(*bob->metadata(url).metadata).error);
+    const QString url = shareGroceries(*alice, ParticipantPermission::ReadOnly, bob.get());
     const RecordZoneID aliceZone(QStringLiteral("Reminders"), QStringLiteral("alice"));
     const RecordID sharedID(QStringLiteral("shared"), aliceZone);
 
@@ -502,7 +533,7 @@ TEST_P(ConformanceTest, StoppingAShareTakesItFromTheParticipants)
 
     auto zoneToken = bob->zoneChanges(kShared, aliceZone, std::nullopt).token;
     auto databaseToken = bob->databaseChanges(kShared, std::nullopt).token;
-    ASSERT_FALSE(alice->modify(kPrivate, {}, {share->recordID()}).error);
+    ASSERT_FALSE(alice->modify(kPrivate, {}, {shareID}).error);
 
     EXPECT_FALSE(alice->fetchOne(kPrivate, RecordID(QStringLiteral("shared"), remindersZone()))->share());
     EXPECT_EQ(bob->databaseChanges(kShared, databaseToken).deleted, std::vector{aliceZone});
@@ -537,7 +568,29 @@ TEST_P(ConformanceTest, PushesReachTheOtherDevicesOfTheAccount)
     EXPECT_TRUE(mac->waitForPushes(std::chrono::milliseconds(200)).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, ConformanceTest, ::testing::Values(CloudServer::Kind::Embedded),
+TEST_P(ConformanceTest, ADatabaseSubscriptionOnTheSharedDatabaseFiresOnTheOwnersChanges)
+{
+    auto alice = device(QStringLiteral("alice"));
+    auto bob = device(QStringLiteral("bob"));
+    shareGroceries(*alice, ParticipantPermission::ReadWrite, bob.get());
+    ASSERT_FALSE(bob->saveSubscription(kShared, Subscription::database(QStringLiteral("shared-changes"))));
+    bob->listenForPushes();
+
+    auto record = alice->fetchOne(kPrivate, RecordID(QStringLiteral("shared"), remindersZone()));
+    record->setObject(kTitle, QStringLiteral("Groceries and milk"));
+    ASSERT_FALSE(alice->modify(kPrivate, {record}).error);
+    auto pushes = bob->waitForPushes(std::chrono::seconds(5));
+    ASSERT_EQ(pushes.size(), 1u);
+    EXPECT_EQ(pushes[0].type, CloudNotification::Type::Database);
+    EXPECT_EQ(pushes[0].subscriptionID, QStringLiteral("shared-changes"));
+    EXPECT_EQ(pushes[0].databaseScope, kShared);
+
+    // A change to a record Bob cannot see tells him nothing.
+    ASSERT_FALSE(alice->save({reminderRecord(QStringLiteral("private"), QStringLiteral("Diary"))}).error);
+    EXPECT_TRUE(bob->waitForPushes(std::chrono::milliseconds(300)).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ConformanceTest, ::testing::Values(TARN_CLOUD_TEST_SERVER),
                          [](const auto& info) { return CloudServer::kindName(info.param).toStdString(); });
 
 } // namespace
