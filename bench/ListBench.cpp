@@ -155,7 +155,8 @@ void SearchKeystroke(benchmark::State& state)
     double mainSeconds = 0;
     int step = 0;
     for (auto _ : state) {
-        const std::size_t before = list->rows().size();
+        // Every grouping applied installs a new array of rows.
+        const KTListRow* before = list->rows().data();
         QElapsedTimer elapsed;
         elapsed.start();
         QElapsedTimer main;
@@ -168,7 +169,7 @@ void SearchKeystroke(benchmark::State& state)
             QElapsedTimer pass;
             pass.start();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-            applied = list->rows().size() != before || step % texts.size() == 1;
+            applied = list->rows().data() != before;
             if (applied) {
                 busy += double(pass.nsecsElapsed()) / 1e9;
             }

@@ -51,6 +51,7 @@ constexpr double kToolbarHeight = 84;
 constexpr double kToolbarWidthShare = 0.86;
 constexpr double kToolbarItemsRaise = -10;
 constexpr double kSearchButtonGap = -14;
+constexpr double kSearchButtonPlacementPriority = 750;
 constexpr double kSegmentHeight = 40;
 constexpr double kSearchBarHeight = 24;
 constexpr double kSearchBarHiddenOffset = -15;
@@ -281,8 +282,13 @@ void KTListViewController::setConstraints()
     segments.pin(Attribute::Bottom, bar);
     segments.pinHeight(kSegmentHeight);
     segments.setWidthConstraint(segments.pinWidth(1));
-    leftButton()->setLeadingConstraint((leftButton()->leadingAnchor() == segments.leadingAnchor() + kSearchButtonGap));
-    leftButton()->leadingConstraint()->setActive(true);
+    // Beside the segments where the toolbar has room, else at the toolbar's edge, never clipped by it.
+    const platform::ui::ConstraintPtr besideSegments =
+        leftButton()->leadingAnchor() == segments.leadingAnchor() + kSearchButtonGap;
+    besideSegments->setPriority(kSearchButtonPlacementPriority);
+    besideSegments->setActive(true);
+    leftButton()->setLeadingConstraint(besideSegments);
+    (leftButton()->leadingAnchor() >= bar.leadingAnchor())->setActive(true);
 
     KTSearchBar& search = *_searchBar;
     search.setCenterXConstraint(search.pin(Attribute::CenterX, rule, kSearchBarHiddenOffset));
@@ -535,12 +541,12 @@ double KTListViewController::heightOfRow(TableView& tableView, int row)
     const auto& reminder = std::get<std::shared_ptr<KTReminderObject>>(entry);
     const KTReminderFields fields = reminder->snapshot();
     const bool snoozed = KTReminderObject::isSnoozedOf(fields) && !fields.completed_date;
-    platform::ui::RowHeightCache::Key key{reminder.get(),
-                                          fields.title.value_or(QString()) + QChar(0x1f) +
-                                              KTReminderHelper::subtitleStringForReminder(reminder) +
-                                              (snoozed ? QStringLiteral("\x1fs") : QString()),
-                                          KTHelpers::widthForListContainer(), KTTableViewCell::titleFont().toString()};
-    return _heights.height(key, [&reminder] { return KTTableViewCell::sizeWithModel(reminder); });
+    const QString title = fields.title.value_or(QString());
+    const QString subtitle = KTReminderHelper::subtitleStringForReminder(reminder);
+    platform::ui::RowHeightCache::Key key{
+        reminder.get(), title + QChar(0x1f) + subtitle + (snoozed ? QStringLiteral("\x1fs") : QString()),
+        KTHelpers::widthForListContainer(), KTTableViewCell::titleFont().key()};
+    return _heights.height(key, [&] { return KTTableViewCell::sizeWithTexts(title, subtitle, snoozed); });
 }
 
 IndexSet KTListViewController::selectionIndexesForProposedSelection(TableView&, const IndexSet& proposed)

@@ -17,11 +17,13 @@
 #include "toolkit/KTTextView.h"
 #include "toolkit/KTView.h"
 
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -66,6 +68,20 @@ QString snoozeLabelText()
 
 double measured(const QString& text, const QFont& font, double width)
 {
+    // Most rows hold one line: those measure as one line of the font, without a layout of their own.
+    static thread_local QString lineFont;
+    static thread_local double lineHeight = 0;
+    const QString fontKey = font.key();
+    if (fontKey != lineFont) {
+        lineFont = fontKey;
+        lineHeight =
+            KTHelpers::_rectForText(QStringLiteral("Xg"), font, std::numeric_limits<double>::max(), std::nullopt)
+                .height();
+    }
+    if (!text.isEmpty() && !text.contains(QLatin1Char('\n')) &&
+        QFontMetricsF(font).horizontalAdvance(text) < width - 1) {
+        return lineHeight;
+    }
     return KTHelpers::_rectForText(text, font, width, std::nullopt).height();
 }
 
@@ -252,11 +268,15 @@ double KTTableViewCell::sizeWithModel(const std::shared_ptr<KTReminderObject>& r
     if (!reminder) {
         return 0;
     }
+    return sizeWithTexts(reminder->title().value_or(QString()), KTReminderHelper::subtitleStringForReminder(reminder),
+                         showsSnoozeLabel(*reminder));
+}
+
+double KTTableViewCell::sizeWithTexts(const QString& title, const QString& subtitle, bool snoozed)
+{
     const double width = KTListGeometry::textWidth(KTHelpers::widthForListContainer());
-    const double title = measured(reminder->title().value_or(QString()), titleFont(), width);
-    const double line = measured(KTReminderHelper::subtitleStringForReminder(reminder), subtitleFont(), width);
-    return std::ceil(titleTop(showsSnoozeLabel(*reminder), width) + title + kTextGap + line + kBottomSpace +
-                     kRowSpacing);
+    return std::ceil(titleTop(snoozed, width) + measured(title, titleFont(), width) + kTextGap +
+                     measured(subtitle, subtitleFont(), width) + kBottomSpace + kRowSpacing);
 }
 
 void KTTableViewCell::_updateFontsAndSizingForNewWindowSize()

@@ -54,6 +54,9 @@ public:
     // texts measured at the row's text width, 22 points above (or the
     // snoozed label's height plus 22), 3 between, 22 below and 12 between rows.
     static double sizeWithModel(const std::shared_ptr<KTReminderObject>& reminder);
+    // The same for texts already at hand: the title, the date or place line
+    // and whether the snoozed label shows.
+    static double sizeWithTexts(const QString& title, const QString& subtitle, bool showsSnoozeLabel);
     // The three fonts of the current window size.
     static QFont titleFont();
     static QFont subtitleFont();

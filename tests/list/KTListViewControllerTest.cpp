@@ -457,6 +457,8 @@ TEST_F(KTListViewControllerTest, ContentWidthsAndInsetsFollowTheWindow)
         EXPECT_EQ(list->segmentControl()->frame().width(), c.content);
         EXPECT_EQ(list->upcomingScrollView()->contentInsets().left(), c.sideInset);
         EXPECT_EQ(list->upcomingScrollView()->contentInsets().right(), c.sideInset);
+        // The search button stays inside the toolbar, which clips it.
+        EXPECT_GT(list->leftButton()->frame().x(), -0.5) << c.window.width();
         auto* heading = dynamic_cast<KTTableHeaderCell*>(table().viewAtColumn(0, 0, false));
         auto* cell = dynamic_cast<KTTableViewCell*>(table().viewAtColumn(0, 1, false));
         ASSERT_NE(heading, nullptr);
