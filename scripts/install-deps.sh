@@ -11,6 +11,8 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-lato fonts-dejavu-core fonts-noto-color-emoji
     locales dbus
+    clang libclang-rt-14-dev
+    xvfb xauth
 )
 
 missing=()
