@@ -158,6 +158,7 @@ void AppDelegate::_buildMenuBar()
 {
     if (!_menuBarController) {
         _menuBarController = std::make_unique<KTMenuViewController>();
+        _menuBarController->setScreenAvailable(KTMenuViewController::Screen::Editor, true);
     }
 }
 
@@ -351,7 +352,7 @@ std::unique_ptr<QMenu> AppDelegate::applicationDockMenu()
 {
     auto menu = std::make_unique<QMenu>(platform::Localized(QStringLiteral("Dock_Item_Title")));
     QAction* item = menu->addAction(platform::Localized(QStringLiteral("Dock_New_Reminder")));
-    // It opens the editor, so it waits for the editor to exist.
+    // It opens the editor, so it follows the editor's availability.
     const auto followEditor = [this, item] {
         item->setEnabled(_menuBarController &&
                          _menuBarController->isScreenAvailable(KTMenuViewController::Screen::Editor));
@@ -375,16 +376,14 @@ void AppDelegate::createNewReminder()
 
 void AppDelegate::getUrl(const QString& url)
 {
-    // Until the editor exists, a reminder meant for it is stored at once, so
-    // that nothing another program sends is lost.
-    const bool editorAvailable =
-        _menuBarController && _menuBarController->isScreenAvailable(KTMenuViewController::Screen::Editor);
-    KTReminderHelper::reminderFromURL(url, [editorAvailable](bool shouldShowEditor,
-                                                             const std::shared_ptr<KTReminderObject>& reminder,
-                                                             const std::optional<KTError>& error) {
+    KTReminderHelper::reminderFromURL(url, [this](bool shouldShowEditor,
+                                                  const std::shared_ptr<KTReminderObject>& reminder,
+                                                  const std::optional<KTError>& error) {
         if (reminder) {
-            if (shouldShowEditor && editorAvailable) {
+            if (shouldShowEditor) {
+                // The tab container opens the editor on a copy; nothing is stored before Save.
                 platform::NotificationCenter::defaultCenter().post(KTEditControllerRequestedNotification, reminder);
+                setFront();
             } else {
                 KTReminderManager::sharedInstance().saveReminder(reminder, true);
             }
@@ -595,6 +594,8 @@ void AppDelegate::_showSettings()
 {
     if (!_settings) {
         _settings = std::make_unique<KTSettingsWindowController>(KTCloudKitManaging::sharedInstance(), *_userSettings);
+        // The menu's keys (close, quit, preferences…) work in this window too.
+        _menuBarController->addShortcutsToWidget(*_settings->window());
         _settings->setWindowWillClose([this] {
             // The window is closing inside its own handler: it goes once that has returned.
             if (_settings) {
@@ -611,6 +612,7 @@ void AppDelegate::_showShortcuts()
         const KTMenuViewController* menu = _menuBarController.get();
         _shortcutsWindow = std::make_unique<KTKeyboardShortcutsWindowController>(
             [menu](KTShortcutCommand command) { return menu->keyboardShortcuts(command); });
+        _menuBarController->addShortcutsToWidget(*_shortcutsWindow->window());
     }
     _shortcutsWindow->showWindow();
 }

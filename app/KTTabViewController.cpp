@@ -1,6 +1,7 @@
 #include "app/KTTabViewController.h"
 
 #include "cards/KTCardViewController.h"
+#include "editor/KTEditViewController.h"
 #include "model/KTDispatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/strings/Localized.h"
@@ -232,8 +233,7 @@ void KTTabViewController::_prepareViews()
             [button = _addButton, pressedAddIcon] { button->setIcon(pressedAddIcon); });
     connect(_addButton, &QPushButton::released, _addButton,
             [button = _addButton, plainAddIcon] { button->setIcon(plainAddIcon); });
-    // The editor it opens is not built yet.
-    _addButton->setEnabled(false);
+    connect(_addButton, &QPushButton::clicked, this, [this] { _clickedAddButton(); });
 
     _cardViewButton =
         makeButton(QStringLiteral("cardsIcon"), QStringLiteral("cardsIconSelected"),
@@ -330,6 +330,17 @@ void KTTabViewController::_addObservers()
     observe(KTSkipTopCardLeftMenuActionNotification,
             [](KTTabViewController& self) { self._skipTopCardIfPossible(true); });
     observe(KTTourCompleteNotification, [](KTTabViewController& self) { self._completeTour(); });
+    observe(KTNewReminderMenuActionNotification, [](KTTabViewController& self) { self._clickedAddButton(); });
+    observe(KTEditTopCardMenuActionNotification, [](KTTabViewController& self) { self._editTopCardIfPossible(); });
+    _observers.push_back(center.addObserver(
+        KTEditControllerRequestedNotification,
+        [weakSelf = QPointer<KTTabViewController>(this)](const platform::Notification& notification) {
+            KTRunOnMainThread([weakSelf, notification] {
+                if (weakSelf) {
+                    weakSelf->_showCardEditor(notification);
+                }
+            });
+        }));
 }
 
 void KTTabViewController::_showTourIfNecessary()
@@ -558,6 +569,38 @@ void KTTabViewController::_skipTopCardIfPossible(bool left)
     if (_cardGateIsOpen()) {
         _cardController->shouldSkipTopCard(left);
     }
+}
+
+void KTTabViewController::_editTopCardIfPossible()
+{
+    if (!_cardGateIsOpen()) {
+        return;
+    }
+    // A copy, as for every other edit: the top card keeps its record until the editor saves.
+    const std::shared_ptr<KTReminderObject> top = _cardController->topCardReminder();
+    showEditControllerWithReminder(top ? top->copy() : nullptr);
+}
+
+void KTTabViewController::_showCardEditor(const platform::Notification& notification)
+{
+    const auto* reminder = notification.objectAs<std::shared_ptr<KTReminderObject>>();
+    if (!reminder || !*reminder) {
+        return;
+    }
+    showEditControllerWithReminder((*reminder)->copy());
+}
+
+void KTTabViewController::_clickedAddButton()
+{
+    showEditControllerWithReminder(KTReminderObject::make());
+}
+
+bool KTTabViewController::showEditControllerWithReminder(std::shared_ptr<KTReminderObject> reminder)
+{
+    if (hasOverlay()) {
+        return false;
+    }
+    return showOverlay(std::make_unique<KTEditViewController>(std::move(reminder)), KTOverlayKind::Editor);
 }
 
 void KTTabViewController::_clickedCardViewButton()

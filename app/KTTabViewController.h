@@ -19,10 +19,15 @@
 #include <vector>
 
 class KTCardViewController;
+class KTReminderObject;
 class KTSettingsObject;
 class KTTabViewControllerDelegate;
 class QMenu;
 class QWidget;
+
+namespace platform {
+class Notification;
+}
 
 namespace platform::ui {
 class KeyEvent;
@@ -75,9 +80,11 @@ inline const QString KTListViewShouldSearchNotification =
 // commands apply. Main thread only: every view change runs there.
 //
 // While the tour flag is not set, the view is built with the first-run tour
-// shown over it. Until the list, the editor, the checklist and sharing
-// screens exist, the add and list buttons are disabled and the requests for
-// those screens are not observed.
+// shown over it. Until the list, the checklist and sharing screens exist, the
+// list button is disabled and the requests for those screens are not
+// observed. The editor always opens on a copy of a stored reminder, the top
+// card's included, so that closing it without saving leaves every record of
+// the reminder as it was.
 class KTTabViewController : public QObject, public KTBaseViewControllerDelegate, public KTButtonDelegate {
     Q_OBJECT
 
@@ -150,6 +157,12 @@ public:
     // opened meanwhile. Anything else is ignored.
     void didDismissController(KTBaseViewController& controller) override;
 
+    // Opens the editor on the reminder (a new one for null), unless an
+    // overlay is shown. The caller hands over a new reminder or a copy.
+    bool showEditControllerWithReminder(std::shared_ptr<KTReminderObject> reminder);
+    // The add button and the new-reminder command: the editor on a new reminder.
+    void _clickedAddButton();
+
     // The settings button: in dock mode posts
     // "com.velmora.KTSettingsMenuActionNotification"; in menu-bar mode pops
     // up the settings menu at the click.
@@ -178,6 +191,8 @@ private:
     void _postMenuStateForOverlay(KTOverlayKind kind);
     bool _cardGateIsOpen() const;
     void _completeTopCardIfPossible();
+    void _editTopCardIfPossible();
+    void _showCardEditor(const platform::Notification& notification);
     void _snoozeTopCardIfPossible();
     void _skipTopCardIfPossible(bool left);
     void _completeTour();

@@ -98,8 +98,8 @@ void KTTabViewWindowController::_addWindowObservers()
     _observers.push_back(center.addObserver(KTWindowDidExitFullScreenNotification,
                                             [this](const platform::Notification&) { _windowDidExitFullScreen(); }));
     // From the tour's end on, the frame the user gives the window is kept.
-    _observers.push_back(
-        center.addObserver(KTTourCompleteNotification, [this](const platform::Notification&) { _autosavesFrame = true; }));
+    _observers.push_back(center.addObserver(KTTourCompleteNotification,
+                                            [this](const platform::Notification&) { _autosavesFrame = true; }));
     _saveTimer.setSingleShot(true);
     _saveTimer.setInterval(kFrameSaveDelay);
     connect(&_saveTimer, &QTimer::timeout, this, &KTTabViewWindowController::_saveFrame);

@@ -3,8 +3,9 @@
 // rebuild for 1,000 beside the same centre schedule calls alone. The centre
 // keeps its list in a file, as the application's does, and saves it once a
 // burst of changes is over: the rebuild and its baseline include that one
-// save, and the save after one reschedule, which grows with the whole list,
-// is measured on its own. Prints each pair's ratio at the end.
+// save, and the save after one reschedule, which writes only what that
+// reschedule changed, is measured on its own. Prints each pair's ratio at
+// the end.
 #include "model/KTDatabase.h"
 #include "model/KTReminderTypes.h"
 #include "service/KTReminderManager.h"

@@ -117,6 +117,7 @@ QWidget* KTKeyboardShortcutsWindowController::window() const
 
 void KTKeyboardShortcutsWindowController::showWindow()
 {
+    _window->setWindowState(_window->windowState() & ~Qt::WindowMinimized);
     _window->show();
     _window->raise();
     _window->activateWindow();

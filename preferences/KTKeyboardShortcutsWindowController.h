@@ -54,7 +54,7 @@ public:
     ~KTKeyboardShortcutsWindowController() override;
 
     QWidget* window() const;
-    // Shows the window and makes it key and front.
+    // Shows the window (restored when minimized) and makes it key and front.
     void showWindow();
 
     // The name column: the header field, then one field per command (12 in all).

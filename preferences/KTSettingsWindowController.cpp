@@ -86,9 +86,19 @@ protected:
     }
 };
 
-QScreen* primaryScreen()
+QSize primaryScreenSize()
 {
-    return QGuiApplication::primaryScreen();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize(0, 0);
+}
+
+// A window of the size centred on the primary screen: x rounded up, y down.
+QRect centredOnScreen(QSize size)
+{
+    const QSize screen = primaryScreenSize();
+    const int x = static_cast<int>(std::ceil(static_cast<float>(screen.width() - size.width()) / 2.0f));
+    const int y = static_cast<int>(std::floor((screen.height() - size.height()) / 2.0));
+    return {x, y, size.width(), size.height()};
 }
 
 QIcon toolbarIcon(const QString& themeName, const QString& pictureName)
@@ -159,6 +169,7 @@ QWidget* KTSettingsWindowController::window() const
 
 void KTSettingsWindowController::showWindow()
 {
+    _window->setWindowState(_window->windowState() & ~Qt::WindowMinimized);
     _window->show();
     _window->raise();
     _window->activateWindow();
@@ -166,17 +177,12 @@ void KTSettingsWindowController::showWindow()
 
 QRect KTSettingsWindowController::_windowSize()
 {
-    const QScreen* screen = primaryScreen();
-    const QSize size = screen ? screen->geometry().size() : QSize(0, 0);
-    const int y = static_cast<int>(std::floor((size.height() - kContentSize.height()) / 2.0));
-    return {_xOffset(), y, kContentSize.width(), kContentSize.height()};
+    return centredOnScreen(kContentSize);
 }
 
 int KTSettingsWindowController::_xOffset()
 {
-    const QScreen* screen = primaryScreen();
-    const int width = screen ? screen->geometry().width() : 0;
-    return static_cast<int>(std::ceil(static_cast<float>(width - kContentSize.width()) / 2.0f));
+    return _windowSize().x();
 }
 
 void KTSettingsWindowController::_customize()
@@ -213,13 +219,14 @@ void KTSettingsWindowController::_prepareViews()
         _toolbar->addAction(item);
         return item;
     };
-    _generalItem = addItem(kGeneralItemIdentifier, QStringLiteral("Tarn_Preferences_General_Label"),
-                           QStringLiteral("Tarn_Preferences_General_Tooltip"),
-                           toolbarIcon(kGeneralThemeIcon, kGeneralPicture), &KTSettingsWindowController::_showGeneralTab);
-    _defaultsItem = addItem(kDefaultsItemIdentifier, QStringLiteral("Tarn_Preferences_Defaults_Label"),
-                            QStringLiteral("Tarn_Preferences_Tarn_Preferences_Defaults_Label_Tooltip"),
-                            toolbarIcon(kDefaultsThemeIcon, kDefaultsPicture),
-                            &KTSettingsWindowController::_showDefaultsTab);
+    _generalItem =
+        addItem(kGeneralItemIdentifier, QStringLiteral("Tarn_Preferences_General_Label"),
+                QStringLiteral("Tarn_Preferences_General_Tooltip"), toolbarIcon(kGeneralThemeIcon, kGeneralPicture),
+                &KTSettingsWindowController::_showGeneralTab);
+    _defaultsItem =
+        addItem(kDefaultsItemIdentifier, QStringLiteral("Tarn_Preferences_Defaults_Label"),
+                QStringLiteral("Tarn_Preferences_Tarn_Preferences_Defaults_Label_Tooltip"),
+                toolbarIcon(kDefaultsThemeIcon, kDefaultsPicture), &KTSettingsWindowController::_showDefaultsTab);
 
     // General, in column order.
     _iCloudButton = addCheckBox(content, QStringLiteral("Sync_With_iCloud_Label"));
@@ -254,7 +261,8 @@ void KTSettingsWindowController::_prepareViews()
         return popup;
     };
     _snoozeSettingLabel = addLabel(QStringLiteral("Snooze_Duration_Label"), kControlFontSize);
-    _snoozeSetting = addPopup(QStringLiteral("Settings_Snooze_Tooltip"), &KTSettingsWindowController::onChangeSnoozeSetting);
+    _snoozeSetting =
+        addPopup(QStringLiteral("Settings_Snooze_Tooltip"), &KTSettingsWindowController::onChangeSnoozeSetting);
     for (const QString& key : kSnoozeRowKeys) {
         _snoozeSetting->addItem(Localized(key));
     }
@@ -294,14 +302,18 @@ void KTSettingsWindowController::_setConstraints()
     const int noteHeight = _snoozeInstructions->heightForWidth(static_cast<int>(kPopupWidth));
     const int popupHeight = _snoozeSetting->sizeHint().height();
 
-    const int width = std::max({kContentSize.width(), columnWidth + 2 * static_cast<int>(kSideMargin),
-                                static_cast<int>(kDefaultsLeading + labelWidth + kLabelToPopup + kPopupWidth +
-                                                 kSideMargin)});
-    const int defaultsHeight = static_cast<int>(kPaneTop + 3 * popupHeight + kPopupToNote + noteHeight +
-                                                2 * kHourSpacing + kBottomMargin);
-    const int height = std::max({kContentSize.height(), static_cast<int>(kPaneTop + columnHeight + kBottomMargin),
-                                 defaultsHeight});
-    _window->setFixedSize(width, height);
+    const int width =
+        std::max({kContentSize.width(), columnWidth + 2 * static_cast<int>(kSideMargin),
+                  static_cast<int>(kDefaultsLeading + labelWidth + kLabelToPopup + kPopupWidth + kSideMargin)});
+    const int defaultsHeight =
+        static_cast<int>(kPaneTop + 3 * popupHeight + kPopupToNote + noteHeight + 2 * kHourSpacing + kBottomMargin);
+    const int height =
+        std::max({kContentSize.height(), static_cast<int>(kPaneTop + columnHeight + kBottomMargin), defaultsHeight});
+    if (width != kContentSize.width() || height != kContentSize.height()) {
+        // Grown for its texts: still centred on the screen.
+        _window->setFixedSize(width, height);
+        _window->setGeometry(centredOnScreen(QSize(width, height)));
+    }
     const double leading = std::min(kGeneralLeading, std::floor((width - columnWidth) / 2.0));
 
     View* previous = nullptr;
@@ -339,15 +351,15 @@ void KTSettingsWindowController::_setConstraints()
         hour->pinWidth(kPopupWidth);
         hour->pin(Attribute::Leading, snooze);
     }
-    for (auto [label, popup] : {std::pair{_morningSettingLabel.data(), &morning},
-                                std::pair{_eveningSettingLabel.data(), &evening}}) {
+    for (auto [label, popup] :
+         {std::pair{_morningSettingLabel.data(), &morning}, std::pair{_eveningSettingLabel.data(), &evening}}) {
         View& labelView = View::of(*label);
         labelView.pin(Attribute::CenterY, *popup);
         labelView.pin(Attribute::Trailing, snoozeLabel);
     }
-    for (QWidget* widget : std::initializer_list<QWidget*>{_snoozeSettingLabel, _morningSettingLabel,
-                                                           _eveningSettingLabel, _snoozeSetting, _morningHour,
-                                                           _eveningHour}) {
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{_snoozeSettingLabel, _morningSettingLabel, _eveningSettingLabel,
+                                         _snoozeSetting, _morningHour, _eveningHour}) {
         resistCompression(*widget);
     }
 }
@@ -440,8 +452,7 @@ bool KTSettingsWindowController::_determineIf24HourModeEnabled()
 void KTSettingsWindowController::_setPopupButtonValues()
 {
     platform::DateFormatter symbols;
-    const QStringList titles =
-        _hourTitles(_determineIf24HourModeEnabled(), symbols.amSymbol(), symbols.pmSymbol());
+    const QStringList titles = _hourTitles(_determineIf24HourModeEnabled(), symbols.amSymbol(), symbols.pmSymbol());
     for (QComboBox* popup : {_morningHour.data(), _eveningHour.data()}) {
         popup->clear();
         popup->addItems(titles);

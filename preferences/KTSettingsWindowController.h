@@ -49,7 +49,7 @@ public:
 
     // The window; its content view spans all of it, toolbar included.
     QWidget* window() const;
-    // Shows the window and makes it key and front.
+    // Shows the window (restored when minimized) and makes it key and front.
     void showWindow();
     // Runs when the window is about to close (the controller may be dropped
     // afterwards, though not from within the call).

@@ -42,8 +42,8 @@ constexpr double kDismissDelay = 3.2;
 constexpr int kTimelineTickMilliseconds = 16;
 constexpr double kMillisecondsPerSecond = 1000;
 
-template <typename Card> QPointer<Card> addCard(KTGradientView& container, KTBasePermissionsViewDelegate& delegate,
-                                                bool hidden)
+template <typename Card>
+QPointer<Card> addCard(KTGradientView& container, KTBasePermissionsViewDelegate& delegate, bool hidden)
 {
     Card* card = KTBasePermissionsView::make<Card>().release();
     card->setDelegate(&delegate);
@@ -57,8 +57,8 @@ template <typename Card> QPointer<Card> addCard(KTGradientView& container, KTBas
 
 } // namespace
 
-KTTourViewController::KTTourViewController(std::shared_ptr<KTCloudKitManaging> cloudManager,
-                                           KTSettingsObject& settings, KTUserDefaults& defaults)
+KTTourViewController::KTTourViewController(std::shared_ptr<KTCloudKitManaging> cloudManager, KTSettingsObject& settings,
+                                           KTUserDefaults& defaults)
     : _cloudManager(std::move(cloudManager))
     , _settings(settings)
     , _defaults(defaults)
@@ -72,17 +72,16 @@ KTTourViewController::~KTTourViewController() = default;
 void KTTourViewController::viewDidLoad()
 {
     KTBaseViewController::viewDidLoad();
-    _cloudManager->accountStatus(
-        [weakSelf = QPointer<KTTourViewController>(this)](KTCloudKitAccountStatus status,
-                                                          const std::optional<KTCloudKitError>& error) {
-            // An error counts as no access.
-            const bool available = status == KTCloudKitAccountStatus::Available && !error;
-            KTRunOnMainThread([weakSelf, available] {
-                if (weakSelf) {
-                    weakSelf->_hasiCloudAccess = available;
-                }
-            });
+    _cloudManager->accountStatus([weakSelf = QPointer<KTTourViewController>(this)](
+                                     KTCloudKitAccountStatus status, const std::optional<KTCloudKitError>& error) {
+        // An error counts as no access.
+        const bool available = status == KTCloudKitAccountStatus::Available && !error;
+        KTRunOnMainThread([weakSelf, available] {
+            if (weakSelf) {
+                weakSelf->_hasiCloudAccess = available;
+            }
         });
+    });
 }
 
 void KTTourViewController::prepareViews()

@@ -2,12 +2,11 @@
 
 #include "platform/ui/view/View.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
-
-class QLineEdit;
 
 // An integer count: a field showing it and, beside the field, up and down
 // arrows. The arrows and the Up and Down keys in the field step it by one,

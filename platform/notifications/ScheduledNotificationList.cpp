@@ -48,14 +48,14 @@ bool ScheduledNotificationList::remove(const QString& identifier)
     return true;
 }
 
-std::size_t ScheduledNotificationList::removeWithUserInfoValue(const QString& key, const QString& value)
+std::vector<QString> ScheduledNotificationList::removeWithUserInfoValue(const QString& key, const QString& value)
 {
+    std::vector<QString> removed;
     if (_indexedKey != key) {
-        std::size_t removed = 0;
         for (auto entry = _entries.begin(); entry != _entries.end();) {
             if (entry->second.userInfoValue(key) == value) {
+                removed.push_back(entry->second.identifier());
                 entry = erase(entry);
-                ++removed;
             } else {
                 ++entry;
             }
@@ -64,16 +64,18 @@ std::size_t ScheduledNotificationList::removeWithUserInfoValue(const QString& ke
     }
     const auto group = _positionsByIndexedValue.find(value);
     if (group == _positionsByIndexedValue.end()) {
-        return 0;
+        return removed;
     }
     const std::set<Position> positions = std::move(group->second);
     _positionsByIndexedValue.erase(group);
+    removed.reserve(positions.size());
     for (const Position& position : positions) {
         const auto entry = _entries.find(position);
+        removed.push_back(entry->second.identifier());
         _positionByIdentifier.erase(entry->second.identifier());
         _entries.erase(entry);
     }
-    return positions.size();
+    return removed;
 }
 
 void ScheduledNotificationList::assign(std::vector<UserNotification> notifications)

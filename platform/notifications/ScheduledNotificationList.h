@@ -29,9 +29,9 @@ public:
     // Whether there was one with the identifier to remove.
     bool remove(const QString& identifier);
     // Removes every notification whose user-info value of the key is the
-    // value, and returns how many: O(k log n) for the indexed key, a pass
-    // over the whole list for any other.
-    std::size_t removeWithUserInfoValue(const QString& key, const QString& value);
+    // value, and returns their identifiers in list order: O(k log n) for the
+    // indexed key, a pass over the whole list for any other.
+    std::vector<QString> removeWithUserInfoValue(const QString& key, const QString& value);
     // Replaces the whole list, as if each were inserted in turn: of several
     // with one identifier the last is kept, in the place of the last.
     void assign(std::vector<UserNotification> notifications);

@@ -116,6 +116,7 @@ void UserNotificationCenter::scheduleNotification(const UserNotification& notifi
 {
     UserNotification scheduled = withIdentifier(notification);
     _queue->sync([&] {
+        noteChange(scheduled.identifier(), scheduled);
         _lists.scheduled.insert(std::move(scheduled));
         scheduledDidChange();
     });
@@ -125,6 +126,7 @@ void UserNotificationCenter::removeScheduledNotification(const UserNotification&
 {
     _queue->sync([&] {
         if (_lists.scheduled.remove(notification.identifier())) {
+            noteChange(notification.identifier(), std::nullopt);
             scheduledDidChange();
         }
     });
@@ -138,7 +140,11 @@ void UserNotificationCenter::setIndexedUserInfoKey(const QString& key)
 void UserNotificationCenter::removeScheduledNotificationsWithUserInfoValue(const QString& key, const QString& value)
 {
     _queue->sync([&] {
-        if (_lists.scheduled.removeWithUserInfoValue(key, value) > 0) {
+        const std::vector<QString> removed = _lists.scheduled.removeWithUserInfoValue(key, value);
+        for (const QString& identifier : removed) {
+            noteChange(identifier, std::nullopt);
+        }
+        if (!removed.empty()) {
             scheduledDidChange();
         }
     });
@@ -158,6 +164,8 @@ void UserNotificationCenter::setScheduledNotifications(std::vector<UserNotificat
     }
     _queue->sync([&] {
         _lists.scheduled.assign(std::move(notifications));
+        _pending.clear();
+        _replaceAll = true;
         scheduledDidChange();
     });
 }
@@ -165,7 +173,8 @@ void UserNotificationCenter::setScheduledNotifications(std::vector<UserNotificat
 void UserNotificationCenter::flush()
 {
     _queue->sync([this] {
-        if (_unsaved) {
+        // A failed save is tried once more here.
+        if (_unsaved || _replaceAll) {
             save();
         }
     });
@@ -246,12 +255,45 @@ void UserNotificationCenter::scheduledDidChange()
     }
 }
 
+void UserNotificationCenter::noteChange(const QString& identifier, std::optional<UserNotification> notification)
+{
+    if (!_replaceAll) {
+        _pending.insert_or_assign(identifier, PendingChange{_nextChange++, std::move(notification)});
+    }
+}
+
 void UserNotificationCenter::save()
 {
     _unsaved = false;
-    if (_file) {
-        _file->write(_lists.scheduled.notifications());
+    if (!_file) {
+        return;
     }
+    bool saved = true;
+    if (_replaceAll) {
+        saved = _file->write(_lists.scheduled.notifications());
+    } else if (!_pending.empty()) {
+        std::vector<const PendingChange*> changes;
+        std::vector<QString> removed;
+        for (const auto& [identifier, change] : _pending) {
+            if (change.notification) {
+                changes.push_back(&change);
+            } else {
+                removed.push_back(identifier);
+            }
+        }
+        // In the order they were made, which is the order of equal dates.
+        std::sort(changes.begin(), changes.end(),
+                  [](const PendingChange* a, const PendingChange* b) { return a->order < b->order; });
+        std::vector<UserNotification> changed;
+        changed.reserve(changes.size());
+        for (const PendingChange* change : changes) {
+            changed.push_back(*change->notification);
+        }
+        saved = _file->apply(changed, removed);
+    }
+    _pending.clear();
+    // What did not reach the file is written whole at the next save.
+    _replaceAll = !saved;
 }
 
 void UserNotificationCenter::rearm()
@@ -274,6 +316,9 @@ void UserNotificationCenter::deliverOnQueue(std::vector<UserNotification> notifi
 void UserNotificationCenter::collectDue()
 {
     std::vector<UserNotification> due = _lists.scheduled.takeDue(Clock::now());
+    for (const UserNotification& notification : due) {
+        noteChange(notification.identifier(), std::nullopt);
+    }
     if (!due.empty()) {
         // Saved before delivery, so that a crash afterwards never delivers twice.
         save();

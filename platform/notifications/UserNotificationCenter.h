@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -42,8 +43,9 @@ class ScheduledNotificationFile;
 // Changes of the scheduled list are saved together: the file is written by
 // the end of a burst of changes, a fraction of a second after the first
 // change not yet saved, on the internal queue once the main event loop has
-// turned. flush() and the destructor write at once; a delivery is saved
-// before it is made.
+// turned. A save writes the notifications changed since the last one, so
+// its cost does not grow with the list. flush() and the destructor write at
+// once; a delivery is saved before it is made.
 class UserNotificationCenter {
 public:
     // Keeps the scheduled list in a file of the storage directory (the
@@ -114,7 +116,15 @@ private:
         std::vector<UserNotification> delivered;
     };
 
+    // A change of the scheduled list not yet in the file: the notification
+    // now kept under its identifier, or none when it was removed.
+    struct PendingChange {
+        std::uint64_t order = 0;
+        std::optional<UserNotification> notification;
+    };
+
     // On the queue.
+    void noteChange(const QString& identifier, std::optional<UserNotification> notification);
     void scheduledDidChange();
     void save();
     void rearm();
@@ -133,6 +143,11 @@ private:
     // On the queue: a change of the scheduled list awaits its save, which is
     // on its way.
     bool _unsaved = false;
+    // On the queue: what the next save writes, each identifier's last change
+    // alone, or the whole list.
+    std::map<QString, PendingChange> _pending;
+    std::uint64_t _nextChange = 0;
+    bool _replaceAll = false;
     // On the queue: the first due date the main thread's timer was last told.
     std::optional<std::int64_t> _armedDueDate;
     std::unique_ptr<Backend> _backend;

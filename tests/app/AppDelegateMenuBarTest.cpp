@@ -197,8 +197,7 @@ TEST_F(AppDelegateMenuBarTest, TheStatusItemsMenuHoldsTheDockMenu)
         }
     }
     ASSERT_NE(item, nullptr);
-    EXPECT_FALSE(item->isEnabled()) << "there is no editor to open yet";
-    delegate->menuBarController()->setScreenAvailable(KTMenuViewController::Screen::Editor, true);
+    EXPECT_TRUE(item->isEnabled());
     item->trigger();
     EXPECT_EQ(requests, 1);
 }

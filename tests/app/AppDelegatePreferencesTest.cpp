@@ -8,7 +8,7 @@
 #include "platform/strings/Localized.h"
 #include "preferences/KTSettingsWindowController.h"
 #include "toolkit/KTWindow.h"
-#include "tests/support/MouseClick.h"
+#include "tests/support/UserInput.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -28,7 +28,8 @@ protected:
     {
         int count = 0;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->isVisible() && widget->windowTitle() == platform::Localized(QStringLiteral("Tarn_Preferences_Label"))) {
+            if (widget->isVisible() &&
+                widget->windowTitle() == platform::Localized(QStringLiteral("Tarn_Preferences_Label"))) {
                 ++count;
             }
         }
@@ -47,6 +48,9 @@ TEST_F(AppDelegatePreferencesTest, TheCommandAndTheSettingsButtonOpenOneWindowAn
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->window()->isVisible());
     EXPECT_EQ(openPreferencesWindows(), 1);
+    // The menu's keys reach the window: Ctrl+W closes it, Ctrl+Q quits.
+    EXPECT_TRUE(first->window()->actions().contains(delegate->menuBarController()->closeItem()));
+    EXPECT_TRUE(first->window()->actions().contains(delegate->menuBarController()->quitMenuItem()));
 
     // Quickly again, by the menu: the same window comes forward.
     delegate->menuBarController()->preferencesMenuItem()->trigger();
@@ -90,6 +94,40 @@ TEST_F(AppDelegatePreferencesTest, TickingMenuBarModeSwitchesTheRunningApplicati
     EXPECT_TRUE(preferences && preferences->window()->isVisible());
 }
 
+TEST_F(AppDelegatePreferencesTest, TheSnoozeChoiceAndDeleteCompletedTakeEffectAtTheirNextUse)
+{
+    settings().setSnoozeType(KTSnoozeTypeNextDay);
+    settings().setShouldDeleteCompleted(true);
+    launch();
+    post(KTSettingsMenuActionNotification);
+    KTSettingsWindowController& preferences = *delegate->settings();
+
+    // "15 Minutes", then the next snooze of a card.
+    preferences._showDefaultsTab();
+    tests::pressKey(*preferences.snoozeSetting(), Qt::Key_End);
+    const auto due = storeDueReminder(QStringLiteral("Call back"));
+    ASSERT_TRUE(manager().snoozeReminder(due));
+    ASSERT_TRUE(tests::runUntil([&] {
+        settle();
+        const auto stored = manager().fetchReminderWithReminderID(due->reminderID());
+        return stored && stored->fire_date() && stored->fire_date()->milliseconds() == kNow + 15 * 60 * 1000;
+    }));
+
+    // Completed reminders kept: the next clean-up leaves an old one alone.
+    preferences._showGeneralTab();
+    ASSERT_TRUE(preferences.deleteCompletedButton()->isChecked());
+    tests::click(*preferences.deleteCompletedButton());
+    auto old = tests::ReminderBuilder()
+                   .titled(QStringLiteral("Done long ago"))
+                   .completedAt(KTDate(kNow - 90 * 24 * kHour))
+                   .build();
+    manager().saveReminder(old, false);
+    settle();
+    manager().removeCompletedRemindersIfEnabled();
+    settle();
+    EXPECT_NE(manager().fetchReminderWithReminderID(old->reminderID()), nullptr);
+}
+
 TEST_F(AppDelegatePreferencesTest, TheShortcutsWindowIsMadeOnceAndNamesTheKeysTheMenuBinds)
 {
     launch();
@@ -110,7 +148,8 @@ TEST_F(AppDelegatePreferencesTest, TheShortcutsWindowIsMadeOnceAndNamesTheKeysTh
         }
         return QString();
     };
-    EXPECT_EQ(row(KTShortcutCommand::NewReminder), menu.addReminderMenuItem()->shortcut().toString(QKeySequence::NativeText));
+    EXPECT_EQ(row(KTShortcutCommand::NewReminder),
+              menu.addReminderMenuItem()->shortcut().toString(QKeySequence::NativeText));
     EXPECT_EQ(row(KTShortcutCommand::NewReminder), QStringLiteral("Ctrl+N"));
     EXPECT_EQ(row(KTShortcutCommand::SaveReminder), QStringLiteral("Ctrl+S"));
     EXPECT_EQ(row(KTShortcutCommand::EditTopCard), QStringLiteral("Ctrl+`"));

@@ -4,6 +4,7 @@
 #include "cards/KTSnoozeMenu.h"
 #include "cards/KTStackView.h"
 #include "cards/KTZeroStateView.h"
+#include "editor/KTEditViewController.h"
 #include "toolkit/KTImageView.h"
 #include "toolkit/KTItemCountTextField.h"
 #include "toolkit/KTTextField.h"
@@ -280,7 +281,8 @@ TEST_F(AppDelegateDockTest, AURLStoresWithSyncOrOpensTheEditorAndAMalformedOneIs
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored.front()->title(), QStringLiteral("Buy milk"));
 
-    // Without silent=0 the editor is asked for; nothing is stored then.
+    // Without silent, or with a value other than 0, the editor opens filled from the URL; nothing is stored
+    // before Save.
     std::shared_ptr<KTReminderObject> requested;
     auto observer = platform::NotificationCenter::defaultCenter().addObserver(
         KTEditControllerRequestedNotification, [&](const platform::Notification& notification) {
@@ -288,19 +290,36 @@ TEST_F(AppDelegateDockTest, AURLStoresWithSyncOrOpensTheEditorAndAMalformedOneIs
                 requested = *reminder;
             }
         });
-    delegate->menuBarController()->setScreenAvailable(KTMenuViewController::Screen::Editor, true);
-    delegate->getUrl(QStringLiteral("tarn://Call%20Ana?n=about%20Friday"));
-    settle();
-    ASSERT_TRUE(requested);
-    EXPECT_EQ(requested->title(), QStringLiteral("Call Ana"));
+    KTTabViewController& tabs = *delegate->tabWindow()->tabViewController();
+    for (const QString& url : {QStringLiteral("tarn://Call%20Ana?n=about%20Friday"),
+                               QStringLiteral("tarn://Call%20Ana?n=about%20Friday&silent=1")}) {
+        SCOPED_TRACE(url.toStdString());
+        requested.reset();
+        delegate->getUrl(url);
+        settle();
+        ASSERT_TRUE(requested);
+        ASSERT_TRUE(tabs.isEditorShown());
+        auto* editor = qobject_cast<KTEditViewController*>(tabs.overlayController());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->reminderTitle()->string(), QStringLiteral("Call Ana"));
+        EXPECT_EQ(editor->reminderNotes()->string(), QStringLiteral("about Friday"));
+        EXPECT_NE(editor->reminder(), requested) << "the editor works on a copy";
+        EXPECT_EQ(manager().fetchAllReminders().size(), 1u);
+        editor->onLeftButtonPress();
+        ASSERT_TRUE(tests::runUntil([&] {
+            finishAnimations();
+            return !tabs.hasOverlay();
+        }));
+        tests::runFor(std::chrono::milliseconds(150));
+        finishAnimations();
+    }
     EXPECT_EQ(manager().fetchAllReminders().size(), 1u);
 
-    // Without an editor to show it in, such a reminder is stored at once, not lost.
-    requested.reset();
-    delegate->menuBarController()->setScreenAvailable(KTMenuViewController::Screen::Editor, false);
+    // Saved from the editor, it is stored once.
     delegate->getUrl(QStringLiteral("tarn://Call%20Ben"));
     settle();
-    EXPECT_FALSE(requested);
+    ASSERT_TRUE(tabs.isEditorShown());
+    tabs.overlayController()->onRightButtonPress();
     ASSERT_TRUE(tests::runUntil([&] { return manager().fetchAllReminders().size() == 2u; }));
 
     const QString failure = QStringLiteral("Tarn was unable to create a reminder using the URL scheme tarn.create: ");
@@ -409,8 +428,7 @@ TEST_F(AppDelegateDockTest, TheDockMenuAsksForANewReminderFromTheWindowsMenuBar)
     EXPECT_EQ(menu->title(), QStringLiteral("Tarn"));
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("New Reminder"));
-    EXPECT_FALSE(menu->actions().front()->isEnabled()) << "there is no editor to open yet";
-    delegate->menuBarController()->setScreenAvailable(KTMenuViewController::Screen::Editor, true);
+    EXPECT_TRUE(menu->actions().front()->isEnabled());
     menu->actions().front()->trigger();
     EXPECT_EQ(requests, 1);
 

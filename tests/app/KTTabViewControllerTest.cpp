@@ -154,7 +154,7 @@ TEST_F(KTTabViewControllerTest, startsOnTheCardTabWithTheMissingScreensOff)
     EXPECT_EQ(tabs->activeTab(), KTActiveTabCards);
     EXPECT_TRUE(tabs->cardViewButton()->isChecked());
     EXPECT_FALSE(tabs->listViewButton()->isChecked());
-    EXPECT_FALSE(tabs->addButton()->isEnabled()) << "no editor to open";
+    EXPECT_TRUE(tabs->addButton()->isEnabled());
     EXPECT_FALSE(tabs->listViewButton()->isEnabled()) << "no list to show";
     EXPECT_TRUE(tabs->settingsButton()->isEnabled());
     EXPECT_TRUE(tabs->fullWindowContainer()->isHidden());

@@ -48,10 +48,7 @@ protected:
     }
 
     // The widget's rectangle in the window's content.
-    QRect frame(QWidget* widget) const
-    {
-        return QRect(widget->mapTo(controller->window(), QPoint()), widget->size());
-    }
+    QRect frame(QWidget* widget) const { return QRect(widget->mapTo(controller->window(), QPoint()), widget->size()); }
 
     tests::ApplicationBundleScope bundle;
     std::unique_ptr<KTKeyboardShortcutsWindowController> controller;
@@ -68,11 +65,11 @@ TEST_F(KTKeyboardShortcutsWindowControllerTest, ListsTheCommandsInOrderWithTheKe
     EXPECT_EQ(names[0]->text(), Localized(QStringLiteral("Shortcut_name_label")));
     EXPECT_EQ(keys[0]->text(), Localized(QStringLiteral("Shortcut_value_label")));
 
-    const char* const order[] = {"Create_New_Reminder_Shortcut", "Save_Reminder_Shortcut",
-                                 "Edit_Top_Card_Shortcut",       "Complete_Top_Card_Shortcut",
-                                 "Skip_Top_Card_Shortcut",       "Snooze_Top_Card_Shortcut",
-                                 "Undo_Last_Action_Shortcut",    "Search_Shortcut",
-                                 "List_Toggle_Shortcut",         "Exit_Action_Shortcut",
+    const char* const order[] = {"Create_New_Reminder_Shortcut",  "Save_Reminder_Shortcut",
+                                 "Edit_Top_Card_Shortcut",        "Complete_Top_Card_Shortcut",
+                                 "Skip_Top_Card_Shortcut",        "Snooze_Top_Card_Shortcut",
+                                 "Undo_Last_Action_Shortcut",     "Search_Shortcut",
+                                 "List_Toggle_Shortcut",          "Exit_Action_Shortcut",
                                  "Open_Tarn_Preferences_Shortcut"};
     for (std::size_t row = 0; row < std::size(order); ++row) {
         SCOPED_TRACE(order[row]);

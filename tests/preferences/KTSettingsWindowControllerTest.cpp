@@ -13,17 +13,19 @@
 #include "tests/service/support/LaunchHelperBundleScope.h"
 #include "tests/service/support/RecordingCloudKitManager.h"
 #include "tests/support/EventLoop.h"
-#include "tests/support/MouseClick.h"
+#include "tests/support/UserInput.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QKeyEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -36,14 +38,6 @@ using platform::ui::ScriptedAlertPresenter;
 QString text(const char* key)
 {
     return Localized(QString::fromLatin1(key));
-}
-
-void press(QWidget& widget, Qt::Key key, int times = 1)
-{
-    for (int i = 0; i < times; ++i) {
-        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(&widget, &down);
-    }
 }
 
 // A screenshot beside the test binary, for a look.
@@ -164,11 +158,11 @@ TEST_F(KTSettingsWindowControllerTest, HourRowsReadAsTheClockDoesAndStoreOneToTw
     EXPECT_EQ(morning.itemText(23), QStringLiteral("12 AM"));
 
     // The row after "11 AM" stores 12; the last row stores 24.
-    press(morning, Qt::Key_Down, 4);
+    tests::pressKey(morning, Qt::Key_Down, 4);
     EXPECT_EQ(morning.currentText(), QStringLiteral("12 PM"));
     EXPECT_EQ(settings.morningHour(), 12u);
     EXPECT_EQ(defaults.onGetMorningHour(), 12u);
-    press(evening, Qt::Key_End);
+    tests::pressKey(evening, Qt::Key_End);
     EXPECT_EQ(evening.currentText(), QStringLiteral("12 AM"));
     EXPECT_EQ(settings.eveningHour(), 24u);
     EXPECT_EQ(defaults.onGetEveningHour(), 24u);
@@ -214,11 +208,11 @@ TEST_F(KTSettingsWindowControllerTest, EachBoxAndTheSnoozeChoiceAreSavedAtOnce)
     }
 
     window._showDefaultsTab();
-    press(*window.snoozeSetting(), Qt::Key_Down);
+    tests::pressKey(*window.snoozeSetting(), Qt::Key_Down);
     EXPECT_EQ(window.snoozeSetting()->currentText(), text("Snooze_1_hour"));
     EXPECT_EQ(settings.snoozeType(), KTSnoozeTypeOneHour);
     EXPECT_EQ(defaults.onGetSnoozeSetting(), 1u);
-    press(*window.snoozeSetting(), Qt::Key_Down);
+    tests::pressKey(*window.snoozeSetting(), Qt::Key_Down);
     EXPECT_EQ(settings.snoozeType(), KTSnoozeTypeFifteenMinutes);
     EXPECT_EQ(defaults.onGetSnoozeSetting(), 2u);
 }
@@ -397,8 +391,8 @@ void expectLaidOut(KTSettingsWindowController& window, const char* shot)
         EXPECT_EQ(popup.left(), snooze.left());
         EXPECT_EQ(popup.width(), 180);
     }
-    for (auto [hourLabel, popup] : {std::pair{window.morningSettingLabel(), morning},
-                                    std::pair{window.eveningSettingLabel(), evening}}) {
+    for (auto [hourLabel, popup] :
+         {std::pair{window.morningSettingLabel(), morning}, std::pair{window.eveningSettingLabel(), evening}}) {
         const QRect f = frame(hourLabel);
         EXPECT_EQ(f.right(), label.right());
         EXPECT_LE(std::abs(f.center().y() - popup.center().y()), 1);
@@ -416,6 +410,12 @@ TEST_F(KTSettingsWindowControllerTest, BothPanesFitTheWindowAtTheUsualAndADeskto
     EXPECT_GE(window.window()->width(), 340);
     EXPECT_GE(window.window()->height(), 300);
     EXPECT_EQ(window.window()->minimumSize(), window.window()->maximumSize()) << "not resizable";
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(KTSettingsWindowController::_windowSize(),
+              QRect(static_cast<int>(std::ceil((screen.width() - 340) / 2.0f)), (screen.height() - 300) / 2, 340, 300));
+    // Grown for its texts, it stays centred.
+    EXPECT_LE(std::abs(window.window()->geometry().center().x() - screen.center().x()), 1);
+    EXPECT_LE(std::abs(window.window()->geometry().center().y() - screen.center().y()), 1);
     expectLaidOut(window, "preferences");
 
     // A desktop's larger interface font reaches the toolbar and the controls' chrome.

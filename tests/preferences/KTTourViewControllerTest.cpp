@@ -10,7 +10,7 @@
 #include "tests/service/support/ApplicationBundleScope.h"
 #include "tests/service/support/RecordingCloudKitManager.h"
 #include "tests/support/EventLoop.h"
-#include "tests/support/MouseClick.h"
+#include "tests/support/UserInput.h"
 #include "tests/support/ManualAnimationScope.h"
 
 #include <QApplication>
@@ -184,9 +184,9 @@ TEST_F(KTTourViewControllerTest, TheiCloudCardSetsSyncAsItsButtonsSay)
         KTTourViewController& t = show(cloud);
         tests::runFor(std::chrono::milliseconds(50));
         ASSERT_EQ(t.hasiCloudAccess(), c.account);
-        for (KTBasePermissionsView* card : {static_cast<KTBasePermissionsView*>(t.welcomeView()),
-                                            static_cast<KTBasePermissionsView*>(t.gtdView()),
-                                            static_cast<KTBasePermissionsView*>(t.tackleStressView())}) {
+        for (KTBasePermissionsView* card :
+             {static_cast<KTBasePermissionsView*>(t.welcomeView()), static_cast<KTBasePermissionsView*>(t.gtdView()),
+              static_cast<KTBasePermissionsView*>(t.tackleStressView())}) {
             tests::click(*card->enableButton());
             settle();
         }
@@ -212,10 +212,10 @@ TEST_F(KTTourViewControllerTest, CardsAreFourFifthsOfTheWindowHighAndNeverBelow3
     for (const auto& [windowHeight, cardHeight] : {std::pair{600, 480}, std::pair{400, 380}}) {
         SCOPED_TRACE(windowHeight);
         KTTourViewController& t = show(std::make_shared<KTNoAccountCloudKitManager>(), QSize(440, windowHeight));
-        for (KTBasePermissionsView* card : {static_cast<KTBasePermissionsView*>(t.welcomeView()),
-                                            static_cast<KTBasePermissionsView*>(t.gtdView()),
-                                            static_cast<KTBasePermissionsView*>(t.tackleStressView()),
-                                            static_cast<KTBasePermissionsView*>(t.icloudView())}) {
+        for (KTBasePermissionsView* card :
+             {static_cast<KTBasePermissionsView*>(t.welcomeView()), static_cast<KTBasePermissionsView*>(t.gtdView()),
+              static_cast<KTBasePermissionsView*>(t.tackleStressView()),
+              static_cast<KTBasePermissionsView*>(t.icloudView())}) {
             EXPECT_EQ(card->heightConstraint()->constant(), cardHeight);
             EXPECT_EQ(card->width(), 350);
         }

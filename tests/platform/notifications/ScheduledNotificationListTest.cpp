@@ -38,10 +38,17 @@ public:
     {
         std::erase_if(_list, [&](const UserNotification& candidate) { return candidate.identifier() == identifier; });
     }
-    std::size_t removeWithUserInfoValue(const QString& key, const QString& value)
+    std::vector<QString> removeWithUserInfoValue(const QString& key, const QString& value)
     {
-        return std::erase_if(_list,
-                             [&](const UserNotification& candidate) { return candidate.userInfoValue(key) == value; });
+        std::vector<QString> removed;
+        std::erase_if(_list, [&](const UserNotification& candidate) {
+            const bool match = candidate.userInfoValue(key) == value;
+            if (match) {
+                removed.push_back(candidate.identifier());
+            }
+            return match;
+        });
+        return removed;
     }
     std::vector<UserNotification> takeDue(std::int64_t now)
     {

@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/notifications/RecordingBackend.h"
 #include "platform/notifications/ScheduledNotificationFile.h"
+#include "platform/notifications/ScheduledNotificationList.h"
 
 #include "tests/support/EventLoop.h"
 #include "tests/support/ManualClockScope.h"
@@ -16,11 +17,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -28,6 +27,7 @@
 namespace {
 
 using platform::notifications::RecordingBackend;
+using platform::notifications::ScheduledNotificationList;
 using platform::notifications::UserNotification;
 using platform::notifications::UserNotificationCenter;
 using platform::notifications::UserNotificationCenterDelegate;
@@ -37,7 +37,8 @@ using namespace std::chrono_literals;
 constexpr std::int64_t kStart = 1'700'000'000'000;
 constexpr std::int64_t kMinute = 60'000;
 const QString kItemKey = QStringLiteral("ITEM_ID");
-const QString kFileName = QStringLiteral("scheduled-notifications.json");
+const QString kFileName = QStringLiteral("scheduled-notifications.sqlite");
+const QString kLegacyFileName = QStringLiteral("scheduled-notifications.json");
 
 UserNotification alert(const QString& identifier, std::optional<std::int64_t> deliveryDate)
 {
@@ -69,42 +70,12 @@ UserNotification ofItem(const QString& identifier, std::int64_t deliveryDate, co
     return notification;
 }
 
-// Counts the times a file is put in place, as every save does, by watching
-// its folder through the kernel rather than asking the centre.
-class FileReplacementCounter {
-public:
-    FileReplacementCounter(const QString& directory, const QString& name)
-        : _descriptor(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-        , _name(QFile::encodeName(name))
-    {
-        ::inotify_add_watch(_descriptor, QFile::encodeName(directory).constData(), IN_CREATE | IN_MOVED_TO);
-    }
-    ~FileReplacementCounter() { ::close(_descriptor); }
-    FileReplacementCounter(const FileReplacementCounter&) = delete;
-    FileReplacementCounter& operator=(const FileReplacementCounter&) = delete;
-
-    bool isValid() const { return _descriptor >= 0; }
-
-    int count()
-    {
-        alignas(inotify_event) std::array<char, 64 * 1024> buffer;
-        for (ssize_t length; (length = ::read(_descriptor, buffer.data(), buffer.size())) > 0;) {
-            for (ssize_t offset = 0; offset < length;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + offset);
-                if (event->len > 0 && _name == event->name) {
-                    ++_count;
-                }
-                offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-        }
-        return _count;
-    }
-
-private:
-    int _descriptor;
-    QByteArray _name;
-    int _count = 0;
-};
+ScheduledNotificationList listOf(std::vector<UserNotification> notifications)
+{
+    ScheduledNotificationList list;
+    list.assign(std::move(notifications));
+    return list;
+}
 
 // Records what the centre tells it; lives on the main thread with the test.
 class RecordingDelegate final : public UserNotificationCenterDelegate {
@@ -163,6 +134,12 @@ protected:
     std::vector<UserNotification> inFile() const
     {
         return platform::notifications::ScheduledNotificationFile(directory.path()).read();
+    }
+
+    // How many saves the file has seen, read from the file itself.
+    std::int64_t saves() const
+    {
+        return platform::notifications::ScheduledNotificationFile(directory.path()).generation().value_or(0);
     }
 
     tests::ManualClockScope clockScope{kStart};
@@ -241,8 +218,6 @@ TEST_F(UserNotificationCenterTest, ABurstOfChangesIsSavedOnceAtItsEnd)
     constexpr int kBurst = 1000;
     // Well above the few writes a long burst may take, well below one per change.
     constexpr int kMostWrites = kBurst / 10;
-    FileReplacementCounter writes(directory.path(), kFileName);
-    ASSERT_TRUE(writes.isValid());
 
     // As the reminder service does: one call after another from its own thread,
     // while the main event loop runs.
@@ -256,22 +231,23 @@ TEST_F(UserNotificationCenterTest, ABurstOfChangesIsSavedOnceAtItsEnd)
     ASSERT_TRUE(tests::runUntil([&] { return done.load(); }));
     caller.join();
     ASSERT_TRUE(tests::runUntil([&] { return inFile().size() == kBurst; })) << "saved without being asked";
-    const int burstWrites = writes.count();
+    const std::int64_t burstWrites = saves();
     EXPECT_GE(burstWrites, 1);
     EXPECT_LE(burstWrites, kMostWrites);
-    EXPECT_EQ(inFile(), center->scheduledNotifications()) << "in order";
+    EXPECT_EQ(identifiers(listOf(inFile()).notifications()), identifiers(center->scheduledNotifications()))
+        << "every change is in the file";
 
     tests::runFor(300ms);
-    EXPECT_EQ(writes.count(), burstWrites) << "nothing left to save";
+    EXPECT_EQ(saves(), burstWrites) << "nothing left to save";
 
     center->removeScheduledNotification(alert(QStringLiteral("0"), std::nullopt));
     center->flush();
-    EXPECT_EQ(writes.count(), burstWrites + 1);
+    EXPECT_EQ(saves(), burstWrites + 1);
     EXPECT_EQ(inFile().size(), static_cast<std::size_t>(kBurst - 1)) << "flushed without the event loop";
 
     const std::vector<UserNotification> before = center->scheduledNotifications();
     center.reset();
-    EXPECT_EQ(writes.count(), burstWrites + 1) << "the destructor has nothing left to save";
+    EXPECT_EQ(saves(), burstWrites + 1) << "the destructor has nothing left to save";
     center = makeCenter();
     EXPECT_EQ(center->scheduledNotifications(), before);
 }
