@@ -5,7 +5,7 @@
 #include "service/KTDateHelper.h"
 #include "service/KTDayAndTime.h"
 #include "toolkit/KTBasePopoverViewControllerDelegate.h"
-#include "toolkit/KTColor.h"
+#include "toolkit/KTCalendarStyle.h"
 
 #include "platform/strings/Localized.h"
 #include "platform/ui/view/Anchor.h"
@@ -18,14 +18,11 @@
 #include <QPushButton>
 #include <QHeaderView>
 #include <QTableView>
-#include <QTextCharFormat>
 #include <QTime>
 #include <QTimeEdit>
-#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace {
 
@@ -53,12 +50,6 @@ const QString kCalendarStyle = QStringLiteral(
     "QCalendarWidget QAbstractItemView { color: #333333; background-color: white; outline: 0;"
     " selection-background-color: #7A739A; selection-color: white; }"
     "QCalendarWidget QAbstractItemView:disabled { color: #a8a8a8; }");
-const QString kHeaderColor = QStringLiteral("#919191");
-const QString kDayColor = QStringLiteral("#333333");
-const QString kPreviousMonthArrow = QStringLiteral("\u2039");
-const QString kNextMonthArrow = QStringLiteral("\u203A");
-const char* const kPreviousMonthButton = "qt_calendar_prevmonth";
-const char* const kNextMonthButton = "qt_calendar_nextmonth";
 
 } // namespace
 
@@ -91,7 +82,7 @@ void KTSnoozePopoverViewController::addViews()
     // Short names would be cut off in a grid as narrow as the popover.
     _datePicker->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     _datePicker->setSelectedDate(KTDayAndTime::dayOfDate(start));
-    _styleCalendar();
+    KTCalendarStyle::apply(*_datePicker, kCalendarStyle);
     View::of(*_container).addSubview(View::of(*_datePicker));
 
     _timePicker = new QTimeEdit;
@@ -146,30 +137,6 @@ void KTSnoozePopoverViewController::addConstraints()
     (cancelButton.trailingAnchor() == actionButton.leadingAnchor() - kButtonSpacing)->setActive(true);
     cancelButton.pin(Attribute::CenterY, actionButton);
     _applySizeHints();
-}
-
-void KTSnoozePopoverViewController::_styleCalendar()
-{
-    _datePicker->setStyleSheet(kCalendarStyle);
-    QTextCharFormat days;
-    days.setForeground(KTColor::colorFromHexString(kDayColor));
-    // The weekend in the same grey as the week, not the toolkit's red.
-    for (const Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday}) {
-        _datePicker->setWeekdayTextFormat(day, days);
-    }
-    QTextCharFormat header;
-    header.setForeground(KTColor::colorFromHexString(kHeaderColor));
-    _datePicker->setHeaderTextFormat(header);
-    // Plain chevrons instead of the toolkit's coloured arrow pictures.
-    const std::pair<const char*, QString> arrows[] = {{kPreviousMonthButton, kPreviousMonthArrow},
-                                                      {kNextMonthButton, kNextMonthArrow}};
-    for (const auto& [name, text] : arrows) {
-        if (auto* button = _datePicker->findChild<QToolButton*>(QString::fromLatin1(name))) {
-            button->setIcon(QIcon());
-            button->setText(text);
-            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        }
-    }
 }
 
 QSizeF KTSnoozePopoverViewController::_calendarSize() const

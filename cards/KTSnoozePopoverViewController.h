@@ -62,8 +62,6 @@ protected:
 
 private:
     void _dismiss();
-    // Tarn's colours instead of the toolkit's stock ones.
-    void _styleCalendar();
     // Sizes the pickers and their box from their size hints.
     void _applySizeHints();
     QSizeF _calendarSize() const;
