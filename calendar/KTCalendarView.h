@@ -3,6 +3,8 @@
 #include "calendar/KTCalendarViewCellDelegate.h"
 #include "model/KTDate.h"
 #include "platform/core/CallbackList.h"
+#include "toolkit/KTButton.h"
+#include "toolkit/KTTextField.h"
 #include "toolkit/KTView.h"
 
 #include <QPointer>
@@ -10,11 +12,9 @@
 #include <array>
 #include <optional>
 
-class KTButton;
 class KTCalendarViewCell;
 class KTCalendarViewDelegate;
 class KTSettingsObject;
-class KTTextField;
 class QWheelEvent;
 
 // The month calendar of the calendar panel: the month and year between a

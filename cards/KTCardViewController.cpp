@@ -46,6 +46,11 @@ using platform::ui::Attribute;
 using platform::ui::View;
 
 constexpr std::int64_t kUpdateInterval = 300 * 1000;
+// A reload loads this many cards at once, more than the stack shows and a
+// few quick completes take; the others follow from a background fetch this
+// long after the last reload.
+constexpr std::size_t kFirstLoadedCards = 20;
+constexpr auto kRestOfListDelay = std::chrono::milliseconds(100);
 // The refresh timer looks at the clock at least this often, so that a suspend
 // or a change of the clock delays a reload by no more than that.
 constexpr std::int64_t kUpdateRecheckInterval = 1000;
@@ -77,6 +82,14 @@ constexpr float kPanelGapFraction = 0.025f;
 constexpr double kPanelMaxGap = 60;
 constexpr double kPanelMinGap = 34;
 constexpr double kEmptyStackShift = 10;
+constexpr double kPanelMinWindowWidth = 900;
+// Below the panel: the room the window keeps under the cards' top edge's mirror.
+constexpr double kPanelBottomRoom = 22.5 + 20;
+constexpr double kPanelListGap = 15;
+constexpr double kPanelInitialHeight = 702;
+constexpr double kPanelInitialWidth = 1;
+// The panel stands above every card of the stack.
+constexpr double kPanelZPosition = 1000;
 
 constexpr std::int64_t kTopRank = std::numeric_limits<std::int64_t>::max();
 
@@ -88,22 +101,35 @@ QString countText(const QString& formatKey, std::size_t count)
     return platform::formatText(platform::Localized(formatKey), count);
 }
 
-// Where the empty-stack view stands beside the calendar panel for a window size.
+// Where the calendar panel and the empty-stack view stand for a window size.
 struct WindowPlacement {
+    bool panelShown = false;
     double panelWidth = 0;
+    double panelHeight = 0;
+    double listHeight = 0;
+    double panelX = 0;
     double emptyX = 0;
 };
 
-WindowPlacement placementForWindow(const QSizeF& window, KTWindowLayoutMode mode, bool panelShown)
+WindowPlacement placementForWindow(const QSizeF& window, KTWindowLayoutMode mode, double gridHeight)
 {
     const double width = window.width();
+    const double height = window.height();
+    const bool large = mode == KTWindowLayoutModeExtraLarge;
     const double usable = width - kWindowSideRoom;
     const double gap0 = std::floor(kPanelGapFraction * float(usable));
+    const QSizeF card = KTStackView::cardSizeFor(width, height, large);
+    const double top = std::ceil(float((height - card.height()) / 2));
+
     WindowPlacement placement;
-    placement.panelWidth = KTStackView::calendarPanelWidth(usable, width, mode == KTWindowLayoutModeExtraLarge);
-    if (panelShown && usable >= kPanelMinUsableWidth) {
+    placement.panelShown = width >= kPanelMinWindowWidth;
+    placement.panelWidth = KTStackView::calendarPanelWidth(usable, width, large);
+    placement.panelHeight = std::ceil(float(height - top - kPanelBottomRoom));
+    placement.listHeight = std::ceil(float(placement.panelHeight - gridHeight - kPanelListGap));
+    if (placement.panelShown && usable >= kPanelMinUsableWidth) {
         const double gap = std::max(std::min(gap0, kPanelMaxGap), kPanelMinGap);
         placement.emptyX = kEmptyStackShift - std::ceil(float((gap + placement.panelWidth) / 2));
+        placement.panelX = std::ceil(float(gap / 2 + card.width() / 2));
     }
     return placement;
 }
@@ -122,9 +148,13 @@ KTCardViewController::KTCardViewController(KTReminderManager& manager, std::shar
     , _cloudManager(std::move(cloudManager))
     , _userSettings(settings)
     , _updateTimer(std::make_unique<QTimer>())
+    , _restOfListTimer(std::make_unique<QTimer>())
 {
     _updateTimer->setSingleShot(true);
     connect(_updateTimer.get(), &QTimer::timeout, this, [this] { _timerCheck(); });
+    _restOfListTimer->setSingleShot(true);
+    _restOfListTimer->setInterval(kRestOfListDelay);
+    connect(_restOfListTimer.get(), &QTimer::timeout, this, [this] { _fetchDataInTheBackground(); });
 }
 
 KTCardViewController::~KTCardViewController()
@@ -134,6 +164,7 @@ KTCardViewController::~KTCardViewController()
     _observations.clear();
     _lifetime.reset();
     _updateTimer->stop();
+    _restOfListTimer->stop();
     if (_snoozePopover) {
         _snoozePopover->setDelegate(nullptr);
         _snoozePopover.reset();
@@ -157,7 +188,18 @@ void KTCardViewController::fetchData()
 
 void KTCardViewController::_fetchDataFromTheDatabase()
 {
-    _installReminders(_manager.fetchAllActiveRemindersWithDefaultSort(true));
+    // The cards the stack shows at once, the rest behind them in the
+    // background: a reload holds up the main thread no longer with
+    // thousands of reminders than with a few.
+    KTStackPage page = _manager.fetchFirstActiveRemindersWithDefaultSort(kFirstLoadedCards);
+    const std::size_t loaded = page.reminders.size();
+    const std::size_t total = page.total > 0 ? static_cast<std::size_t>(page.total) : 0;
+    const std::size_t unloaded = total > loaded ? total - loaded : 0;
+    _installReminders(std::move(page.reminders), unloaded);
+    // Reloads come in bursts (launch, activation): one fetch of the rest after the last of them.
+    if (unloaded > 0) {
+        _restOfListTimer->start();
+    }
 }
 
 void KTCardViewController::_fetchDataInTheBackground()
@@ -165,19 +207,33 @@ void KTCardViewController::_fetchDataInTheBackground()
     // The query waits for the store; the main thread should not.
     KTReminderManager* manager = &_manager;
     std::weak_ptr<int> lifetime = _lifetime;
-    KTRunOnNewSerialQueue([this, manager, lifetime] {
+    const std::uint64_t fetch = ++_backgroundFetches;
+    const std::uint64_t generation = _listGeneration;
+    KTRunOnNewSerialQueue([this, manager, lifetime, fetch, generation] {
         KTReminderArray fetched = manager->fetchAllActiveRemindersWithDefaultSort(true);
-        KTRunOnMainThread([this, lifetime, fetched = std::move(fetched)]() mutable {
-            if (lifetime.lock()) {
-                _installReminders(std::move(fetched));
+        KTRunOnMainThread([this, lifetime, fetch, generation, fetched = std::move(fetched)]() mutable {
+            if (!lifetime.lock() || fetch != _backgroundFetches) {
+                return;
             }
+            // The list changed while the store answered: ask again after the change.
+            if (generation != _listGeneration) {
+                _fetchDataInTheBackground();
+                return;
+            }
+            _installReminders(std::move(fetched));
         });
     });
 }
 
-void KTCardViewController::_installReminders(std::vector<std::shared_ptr<KTReminderObject>> reminders)
+void KTCardViewController::_installReminders(std::vector<std::shared_ptr<KTReminderObject>> reminders,
+                                             std::size_t unloaded)
 {
     _reminders = std::move(reminders);
+    _unloadedCount = unloaded;
+    ++_listGeneration;
+    if (unloaded == 0) {
+        _restOfListTimer->stop();
+    }
     _moveRequestedReminderToTopIfNecessary();
     KTRunOnMainThread([self = QPointer<KTCardViewController>(this)] {
         if (self) {
@@ -189,15 +245,31 @@ void KTCardViewController::_installReminders(std::vector<std::shared_ptr<KTRemin
 
 void KTCardViewController::_moveRequestedReminderToTopIfNecessary()
 {
-    const std::optional<QString> requested = std::exchange(_reminderIDToShowOnTop, std::nullopt);
-    if (!requested) {
+    if (!_reminderIDToShowOnTop) {
         return;
     }
-    const auto found = std::find_if(_reminders.begin(), _reminders.end(),
-                                    [&requested](const auto& reminder) { return reminder->reminderID() == requested; });
+    const auto found = std::find_if(_reminders.begin(), _reminders.end(), [this](const auto& reminder) {
+        return reminder->reminderID() == _reminderIDToShowOnTop;
+    });
     if (found != _reminders.end()) {
         std::rotate(_reminders.begin(), found, found + 1);
+    } else if (_unloadedCount > 0) {
+        // It may be among the cards still to come.
+        return;
     }
+    _reminderIDToShowOnTop.reset();
+}
+
+void KTCardViewController::_completeReminderList()
+{
+    if (_unloadedCount == 0) {
+        return;
+    }
+    _reminders = _manager.fetchAllActiveRemindersWithDefaultSort(true);
+    _unloadedCount = 0;
+    ++_listGeneration;
+    _restOfListTimer->stop();
+    _moveRequestedReminderToTopIfNecessary();
 }
 
 void KTCardViewController::_renderStack()
@@ -276,14 +348,15 @@ bool KTCardViewController::isUpdateTimerValid() const
 
 QString KTCardViewController::windowTitle() const
 {
-    return countText(_reminders.size() == 1 ? kSingularCountFormat : kPluralCountFormat, _reminders.size());
+    const std::size_t count = reminderCount();
+    return countText(count == 1 ? kSingularCountFormat : kPluralCountFormat, count);
 }
 
 void KTCardViewController::configureAccessibilityValues()
 {
     if (_itemCount) {
-        _itemCount->setAccessibleName(
-            countText(_reminders.size() <= 1 ? kSingularCountFormat : kPluralCountFormat, _reminders.size()));
+        const std::size_t count = reminderCount();
+        _itemCount->setAccessibleName(countText(count <= 1 ? kSingularCountFormat : kPluralCountFormat, count));
     }
 }
 
@@ -294,7 +367,7 @@ void KTCardViewController::_updateUI()
     }
     KTView& root = *view();
     root.layoutSubtreeIfNeeded();
-    const std::size_t count = _reminders.size();
+    const std::size_t count = reminderCount();
     const QString text = platform::formatText(QStringLiteral("%lu"), count);
     _itemCount->setText(text);
     const double textWidth =
@@ -329,6 +402,7 @@ std::shared_ptr<KTReminderObject> KTCardViewController::_takeTopReminderForFlyOu
     }
     std::shared_ptr<KTReminderObject> top = _reminders.front();
     _reminders.erase(_reminders.begin());
+    ++_listGeneration;
     return top;
 }
 
@@ -393,11 +467,17 @@ void KTCardViewController::shouldSkipTopCard(bool left)
 
 void KTCardViewController::shouldSkipTopCard()
 {
-    if (_reminders.size() < 2 || !_stackAcceptsActions()) {
+    if (!_stackAcceptsActions()) {
+        return;
+    }
+    // The new order is stored for every card.
+    _completeReminderList();
+    if (_reminders.size() < 2) {
         return;
     }
     const std::shared_ptr<KTReminderObject> skipped = _reminders.front();
     std::rotate(_reminders.begin(), _reminders.begin() + 1, _reminders.end());
+    ++_listGeneration;
     _manager.bulkSortAndUpdate(_reminders, true);
     _stackView->skipTopCard();
     _updateUI();
@@ -651,6 +731,12 @@ void KTCardViewController::prepareViews()
     _zeroState = new KTZeroStateView;
     _zeroState->setHidden(true);
     container()->addSubview(*_zeroState);
+
+    _calendarController = std::make_unique<KTCalendarViewController>(_manager);
+    KTView& panel = *_calendarController->view();
+    panel.setHidden(true);
+    panel.setZPosition(kPanelZPosition);
+    _stackView->addSubview(panel);
 }
 
 void KTCardViewController::setConstraints()
@@ -690,6 +776,12 @@ void KTCardViewController::setConstraints()
     empty.pinSize(kZeroStateSize);
     empty.setCenterXConstraint(empty.pin(Attribute::CenterX, stack));
     empty.pin(Attribute::CenterY, stack, kZeroStateOffset);
+
+    KTView& panel = *_calendarController->view();
+    panel.setCenterXConstraint(panel.pin(Attribute::CenterX, *view()));
+    panel.pin(Attribute::Bottom, *view());
+    panel.setHeightConstraint(panel.pinHeight(kPanelInitialHeight));
+    panel.setWidthConstraint(panel.pinWidth(kPanelInitialWidth));
 }
 
 void KTCardViewController::addObservers()
@@ -768,26 +860,26 @@ void KTCardViewController::viewDidAppear()
     }
 }
 
-void KTCardViewController::setCalendarPanelShown(bool shown)
-{
-    if (_stackView) {
-        _stackView->setCalendarPanelShown(shown);
-    }
-    updateViewsForWindowResize();
-}
-
 void KTCardViewController::updateViewsForWindowResize()
 {
     const QSizeF window = KTHelpers::windowSize();
     if (window.width() == 0 || window.height() == 0 || !_zeroState) {
         return;
     }
-    const WindowPlacement placement =
-        placementForWindow(window, _userSettings.windowLayoutMode(), _stackView && _stackView->isCalendarPanelShown());
+    const WindowPlacement placement = placementForWindow(window, _userSettings.windowLayoutMode(),
+                                                         _calendarController->calendarView()->bounds().height());
     KTRunOnMainThread([self = QPointer<KTCardViewController>(this), placement] {
         if (!self || !self->_zeroState) {
             return;
         }
+        KTView& panel = *self->_calendarController->view();
+        panel.setHidden(!placement.panelShown);
+        panel.heightConstraint()->setConstant(placement.panelHeight < 0 ? 1 : placement.panelHeight);
+        self->_calendarController->scrollView()->heightConstraint()->setConstant(
+            placement.listHeight < 0 ? 1 : placement.listHeight);
+        panel.centerXConstraint()->setConstant(placement.panelX);
+        panel.widthConstraint()->setConstant(placement.panelWidth);
+        self->_stackView->setCalendarPanelShown(placement.panelShown);
         self->_zeroState->centerXConstraint()->setConstant(placement.emptyX);
         // Its fonts follow the window's width even when its own size stays.
         self->_zeroState->setNeedsLayout();

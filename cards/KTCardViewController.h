@@ -7,6 +7,7 @@
 #include "cards/KTStackViewDelegate.h"
 #include "cards/KTStackViewItemDelegate.h"
 #include "cards/KTZeroStateView.h"
+#include "calendar/KTCalendarViewController.h"
 #include "model/KTDate.h"
 #include "model/KTReminderObject.h"
 #include "platform/core/CallbackList.h"
@@ -18,6 +19,7 @@
 #include "toolkit/KTGradientView.h"
 #include "toolkit/KTImageView.h"
 #include "toolkit/KTItemCountTextField.h"
+#include "toolkit/KTScreenNotifications.h"
 #include "toolkit/KTTextField.h"
 
 #include <QPointer>
@@ -43,8 +45,6 @@ class Popover;
 // title (a QString) built from the number of cards.
 inline const QString KTReminderCountDidUpdateNotification =
     QStringLiteral("com.velmora.KTReminderCountDidUpdateNotification");
-// Posted to open the editor on the top card; object: its std::shared_ptr<KTReminderObject>.
-inline const QString KTEditControllerRequestedNotification = QStringLiteral("com.velmora.KTEditControllerRequested");
 // Posted by the list after it re-ranked its rows, without object.
 inline const QString KTListViewUpdatedNotification = QStringLiteral("com.velmora.KTListViewUpdatedNotification");
 
@@ -102,21 +102,22 @@ public:
     // of the stack; nothing when it is no longer stored.
     void undoLastReminderActionWithID(const QString& reminderID);
 
-    // Whether a calendar panel stands beside the stack: only then do the
-    // cards and the empty-stack view of a wide window move left to leave it
-    // room; until then they stay centred.
-    void setCalendarPanelShown(bool shown);
-
     // The refresh timer; the shell stops it on teardown, fetchData() starts it again.
     void invalidateUpdateTimer();
     bool isUpdateTimerValid() const;
 
-    // The working list in stack order; index 0 is the top card.
+    // The working list in stack order; index 0 is the top card. A reload
+    // takes the first cards at once and the rest from a background fetch:
+    // until that arrives the list holds only the first of reminderCount().
     const std::vector<std::shared_ptr<KTReminderObject>>& reminders() const { return _reminders; }
+    // How many cards the stack holds, loaded or not.
+    std::size_t reminderCount() const { return _reminders.size() + _unloadedCount; }
 
     // The views, built when the view loads; null before.
     KTStackView* stackView() const { return _stackView; }
     KTZeroStateView* zeroState() const { return _zeroState; }
+    // The calendar panel, above the cards; shown in windows 900 points wide or more.
+    KTCalendarViewController* calendarController() const { return _calendarController.get(); }
     KTItemCountTextField* itemCount() const { return _itemCount; }
     KTTextField* syncingLabel() const { return _syncingLabel; }
     KTImageView* logoView() const { return _logoView; }
@@ -178,7 +179,9 @@ private:
     void addObservers();
     void _fetchDataFromTheDatabase();
     void _fetchDataInTheBackground();
-    void _installReminders(std::vector<std::shared_ptr<KTReminderObject>> reminders);
+    void _installReminders(std::vector<std::shared_ptr<KTReminderObject>> reminders, std::size_t unloaded = 0);
+    // Loads the cards a reload left for the background fetch, now.
+    void _completeReminderList();
     void _moveRequestedReminderToTopIfNecessary();
     void _syncWithiCloud();
     void _syncComplete();
@@ -204,6 +207,13 @@ private:
     KTSettingsObject& _userSettings;
 
     std::vector<std::shared_ptr<KTReminderObject>> _reminders;
+    // The cards after _reminders that the background fetch is to bring.
+    std::size_t _unloadedCount = 0;
+    // Counts the list's changes, so that a background fetch started before
+    // one is not installed over it; and the background fetches, so that only
+    // the latest of them installs.
+    std::uint64_t _listGeneration = 0;
+    std::uint64_t _backgroundFetches = 0;
     std::optional<QString> _reminderIDToShowOnTop;
     bool _skipLeft = false;
     // Set on the sync manager's queues, read on the main thread.
@@ -213,6 +223,7 @@ private:
 
     QPointer<KTStackView> _stackView;
     QPointer<KTZeroStateView> _zeroState;
+    std::unique_ptr<KTCalendarViewController> _calendarController;
     QPointer<KTItemCountTextField> _itemCount;
     QPointer<KTTextField> _syncingLabel;
     QPointer<KTImageView> _logoView;
@@ -221,6 +232,7 @@ private:
     std::unique_ptr<platform::ui::Popover> _snoozePopover;
 
     std::unique_ptr<QTimer> _updateTimer;
+    std::unique_ptr<QTimer> _restOfListTimer;
     // When the refresh timer fires next, on platform::Clock.
     std::int64_t _nextUpdate = 0;
     bool _hasAppeared = false;

@@ -146,9 +146,11 @@ void KTStackView::layoutSubviews()
 
 QSizeF KTStackView::_cardSize() const
 {
-    const double windowWidth = KTHelpers::windowSize().width();
-    const bool large = isLargeLayout();
-    const double height = frame().height();
+    return cardSizeFor(KTHelpers::windowSize().width(), frame().height(), isLargeLayout());
+}
+
+QSizeF KTStackView::cardSizeFor(double windowWidth, double height, bool large)
+{
     double width =
         windowWidth == 0 ? kDefaultCardWidth : std::ceil(float(windowWidth - kWindowSideRoom) * kCardWidthFraction);
     double cardHeight = height == 0 ? kDefaultCardHeight : double(kCardHeightFraction * float(height));

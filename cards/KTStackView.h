@@ -67,6 +67,9 @@ public:
     // width it is taken from (0.35, 0.22 from 1400-point windows, 0.28 in an
     // extra-large layout from 1200 to under 1400), within 220 to 400 points.
     static double calendarPanelWidth(double width, double windowWidth, bool extraLargeLayout);
+    // The top card's size for the window's width and the stack's height
+    // (either 0: the default size), in the large layouts or not.
+    static QSizeF cardSizeFor(double windowWidth, double height, bool large);
 
 protected:
     // A new size of the stack view re-renders it without animation.

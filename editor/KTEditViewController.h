@@ -15,6 +15,7 @@
 #include "toolkit/KTDatePickerDelegate.h"
 #include "toolkit/KTFlippedView.h"
 #include "toolkit/KTPopupCalendarView.h"
+#include "toolkit/KTScreenNotifications.h"
 #include "toolkit/KTSegmentControlDelegate.h"
 #include "toolkit/KTTextView.h"
 #include "toolkit/KTTextViewDelegate.h"
@@ -40,11 +41,6 @@ class KTSettingsObject;
 namespace platform::ui {
 class Popover;
 }
-
-// Posted by the editor once it has handed a reminder to the service; the object is the reminder.
-inline const QString KTUserAddedReminderNotification = QStringLiteral("com.velmora.KTUserAddedReminderNotification");
-inline const QString KTUserUpdatedReminderNotification =
-    QStringLiteral("com.velmora.KTUserUpdatedReminderNotification");
 
 // Which kind of reminder the editor's card shows.
 enum KTEditorReminderType : std::uint64_t {

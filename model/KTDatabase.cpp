@@ -734,20 +734,31 @@ void KTDatabase::bulkDeleteReminders(std::vector<std::shared_ptr<KTReminderObjec
     });
 }
 
+bool KTDatabase::_appendWhereClause(const std::optional<platform::sql::Predicate>& predicate, QString* sql,
+                                    std::vector<Value>* bindings) const
+{
+    if (!predicate) {
+        return true;
+    }
+    QString where;
+    QString error;
+    if (!predicate->toSql(_attributeNames, &where, bindings, &error)) {
+        platform::Log::write(kLogFetchFailed, error);
+        return false;
+    }
+    *sql += QStringLiteral(" WHERE ") + where;
+    return true;
+}
+
 std::vector<ReminderEntity>
 KTDatabase::_fetchEntities(const std::optional<platform::sql::Predicate>& predicate,
-                           const std::vector<platform::sql::SortDescriptor>& sortDescriptors)
+                           const std::vector<platform::sql::SortDescriptor>& sortDescriptors,
+                           std::optional<std::size_t> fetchLimit)
 {
     QString sql = selectSql();
     std::vector<Value> bindings;
-    QString error;
-    if (predicate) {
-        QString where;
-        if (!predicate->toSql(_attributeNames, &where, &bindings, &error)) {
-            platform::Log::write(kLogFetchFailed, error);
-            return {};
-        }
-        sql += QStringLiteral(" WHERE ") + where;
+    if (!_appendWhereClause(predicate, &sql, &bindings)) {
+        return {};
     }
     QStringList order;
     for (const auto& descriptor : sortDescriptors) {
@@ -760,6 +771,10 @@ KTDatabase::_fetchEntities(const std::optional<platform::sql::Predicate>& predic
     // Rows of equal keys keep the order in which they were stored.
     order << QStringLiteral("\"_pk\" ASC");
     sql += QStringLiteral(" ORDER BY ") + order.join(u", ");
+    if (fetchLimit) {
+        sql += QStringLiteral(" LIMIT ?");
+        bindings.emplace_back(static_cast<std::int64_t>(*fetchLimit));
+    }
 
     Statement& statement = _connection->cached(sql);
     for (size_t index = 0; index < bindings.size(); ++index) {
@@ -799,11 +814,11 @@ KTDatabase::_reminderObjectsForManagedObjects(std::vector<ReminderEntity> entiti
 
 KTFetchResult KTDatabase::fetchRemindersForPredicate(const std::optional<platform::sql::Predicate>& predicate,
                                                      const std::vector<platform::sql::SortDescriptor>& sortDescriptors,
-                                                     bool returnAsReminderObject)
+                                                     bool returnAsReminderObject, std::optional<std::size_t> fetchLimit)
 {
     KTFetchResult result;
     _queue.sync([&] {
-        std::vector<ReminderEntity> entities = _fetchEntities(predicate, sortDescriptors);
+        std::vector<ReminderEntity> entities = _fetchEntities(predicate, sortDescriptors, fetchLimit);
         if (returnAsReminderObject) {
             result.reminders = _reminderObjectsForManagedObjects(std::move(entities));
         } else {
@@ -811,6 +826,29 @@ KTFetchResult KTDatabase::fetchRemindersForPredicate(const std::optional<platfor
         }
     });
     return result;
+}
+
+std::int64_t KTDatabase::countRemindersForPredicate(const std::optional<platform::sql::Predicate>& predicate)
+{
+    std::int64_t count = 0;
+    _queue.sync([&] {
+        QString sql = QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(kEntityName));
+        std::vector<Value> bindings;
+        if (!_appendWhereClause(predicate, &sql, &bindings)) {
+            return;
+        }
+        Statement& statement = _connection->cached(sql);
+        for (size_t index = 0; index < bindings.size(); ++index) {
+            statement.bind(static_cast<int>(index + 1), bindings[index]);
+        }
+        if (statement.step() == Statement::StepResult::Row) {
+            count = statement.integer(0);
+        } else {
+            platform::Log::write(kLogFetchFailed, statement.errorMessage());
+        }
+        statement.reset();
+    });
+    return count;
 }
 
 void KTDatabase::deDupReminderWithID(const QString& reminderID)

@@ -82,10 +82,15 @@ public:
     // left out. The completion always runs, with the reminders handled.
     void bulkDeleteReminders(std::vector<std::shared_ptr<KTReminderObject>> reminders, KTBulkCompletion completion);
     // The stored reminders matching the predicate (all without one), in the
-    // order of the sort descriptors. A failed fetch is logged and empty.
+    // order of the sort descriptors, at most fetchLimit of them when given.
+    // A failed fetch is logged and empty.
     KTFetchResult fetchRemindersForPredicate(const std::optional<platform::sql::Predicate>& predicate,
                                              const std::vector<platform::sql::SortDescriptor>& sortDescriptors,
-                                             bool returnAsReminderObject);
+                                             bool returnAsReminderObject,
+                                             std::optional<std::size_t> fetchLimit = std::nullopt);
+    // How many stored reminders match the predicate, counted by the store
+    // without reading them. A failed count is logged and zero.
+    std::int64_t countRemindersForPredicate(const std::optional<platform::sql::Predicate>& predicate);
     // Keeps the copy of the identifier that lookups find (the most recently
     // modified, the last stored among equals) and deletes the others;
     // announces once the deletions are saved.
@@ -121,7 +126,12 @@ private:
     std::vector<std::shared_ptr<KTReminderObject>>
     _reminderObjectsForManagedObjects(std::vector<ReminderEntity> entities) const;
     std::vector<ReminderEntity> _fetchEntities(const std::optional<platform::sql::Predicate>& predicate,
-                                               const std::vector<platform::sql::SortDescriptor>& sortDescriptors);
+                                               const std::vector<platform::sql::SortDescriptor>& sortDescriptors,
+                                               std::optional<std::size_t> fetchLimit);
+    // Appends the predicate's WHERE clause and its values; logs and answers
+    // false when the predicate names what the store does not hold.
+    bool _appendWhereClause(const std::optional<platform::sql::Predicate>& predicate, QString* sql,
+                            std::vector<platform::sql::Value>* bindings) const;
 
     // Runs the work in one transaction on the store's queue; logs and rolls
     // back when it or the commit fails. Returns whether it was saved.

@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-lato fonts-dejavu-core fonts-noto-color-emoji
     locales dbus
+    postgresql libpq-dev
     clang libclang-rt-14-dev
     xvfb xauth
 )

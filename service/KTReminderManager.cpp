@@ -49,6 +49,14 @@ Predicate fireDate(Predicate::Comparison comparison, KTDate date)
     return Predicate::compare(K::fire_date, comparison, date.milliseconds());
 }
 
+// The stack's reminders: timed, come due or undated, incomplete, not deleted.
+Predicate active(KTDate now)
+{
+    return Predicate::allOf(
+        {timed(), Predicate::anyOf({fireDate(Predicate::Comparison::LessOrEqual, now), Predicate::isNil(K::fire_date)}),
+         incomplete(), notTombstone()});
+}
+
 const std::vector<SortDescriptor> kFireDateDescending = {{K::fire_date, false}};
 const std::vector<SortDescriptor> kDueDateDescending = {{K::due_date, false}};
 
@@ -268,17 +276,42 @@ KTReminderArray KTReminderManager::fetch(const Predicate& predicate, const std::
 
 std::int64_t KTReminderManager::count(const Predicate& predicate)
 {
-    return static_cast<std::int64_t>(_database.fetchRemindersForPredicate(predicate, {}, false).entities.size());
+    return _database.countRemindersForPredicate(predicate);
 }
 
 KTReminderArray KTReminderManager::_activeRemindersWithSort(const std::vector<SortDescriptor>& sort)
 {
-    const KTDate now = KTDate::now();
-    return KTArrayDataSource::sortedArray(fetch(
-        Predicate::allOf({timed(),
-                          Predicate::anyOf({fireDate(Predicate::Comparison::LessOrEqual, now), Predicate::isNil(K::fire_date)}),
-                          incomplete(), notTombstone()}),
-        sort));
+    return KTArrayDataSource::sortedArray(fetch(active(KTDate::now()), sort));
+}
+
+KTStackPage KTReminderManager::fetchFirstActiveRemindersWithDefaultSort(std::size_t limit)
+{
+    const Predicate all = active(KTDate::now());
+    // The stack's order (KTArrayDataSource::sortedArray) in its three groups,
+    // each asked of the store in its own order: dated reminders of rank 0
+    // newest alert first, then ranked ones by rank, then the rest oldest
+    // first. A missing rank counts as 0, as it does once read.
+    const Predicate rankZero =
+        Predicate::anyOf({Predicate::equal(K::rank, std::int64_t{0}), Predicate::isNil(K::rank)});
+    const Predicate datedUnranked = Predicate::allOf({Predicate::isNotNil(K::fire_date), rankZero});
+    const Predicate ranked = Predicate::compare(K::rank, Predicate::Comparison::GreaterOrEqual, std::int64_t{1});
+    const std::pair<Predicate, std::vector<SortDescriptor>> groups[] = {
+        {Predicate::allOf({all, datedUnranked}), kFireDateDescending},
+        {Predicate::allOf({all, ranked}), {{K::rank, false}, {K::fire_date, false}}},
+        {Predicate::allOf({all, Predicate::negation(datedUnranked), Predicate::negation(ranked)}),
+         {{K::created_date, true}, {K::rank, false}, {K::fire_date, false}}},
+    };
+    KTStackPage page;
+    for (const auto& [predicate, sort] : groups) {
+        if (page.reminders.size() >= limit) {
+            break;
+        }
+        const KTReminderArray first =
+            _database.fetchRemindersForPredicate(predicate, sort, true, limit - page.reminders.size()).reminders;
+        page.reminders.insert(page.reminders.end(), first.begin(), first.end());
+    }
+    page.total = count(all);
+    return page;
 }
 
 KTReminderArray KTReminderManager::fetchAllActiveRemindersWithDefaultSort(bool defaultSort)

@@ -32,6 +32,12 @@ inline const QString KTNotificationReminderIDKey = QStringLiteral("NOTIFICATION_
 using KTCompletionBlock = std::function<void()>;
 using KTReminderBlock = std::function<void(const std::shared_ptr<KTReminderObject>& reminder)>;
 
+// The first cards of the stack, and how many cards the stack holds in all.
+struct KTStackPage {
+    KTReminderArray reminders;
+    std::int64_t total = 0;
+};
+
 // The reminder service: every change to a stored reminder passes through it.
 // It stores the change, reschedules the reminder's user notifications,
 // refreshes the badge and, when asked and the sync gate opens, mirrors the
@@ -87,6 +93,10 @@ public:
     // Queries; each returns new records and leaves tombstones out unless it
     // serves the sync.
     KTReminderArray fetchAllActiveRemindersWithDefaultSort(bool defaultSort);
+    // The first reminders of fetchAllActiveRemindersWithDefaultSort(true),
+    // at most limit of them, read without reading the others, and how many
+    // that list holds in all.
+    KTStackPage fetchFirstActiveRemindersWithDefaultSort(std::size_t limit);
     KTReminderArray fetchAllIncompleteReminders();
     KTReminderArray fetchAllCompletedReminders();
     KTReminderArray fetchAllRemindersWithDates();

@@ -31,10 +31,7 @@ const QString kRuleColor = QStringLiteral("#f1f1f1");
 
 } // namespace
 
-KTBaseThumbnailTableViewCell::KTBaseThumbnailTableViewCell()
-    : View(this)
-{
-}
+KTBaseThumbnailTableViewCell::KTBaseThumbnailTableViewCell() = default;
 
 KTBaseThumbnailTableViewCell::~KTBaseThumbnailTableViewCell() = default;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/view/View.h"
+#include "platform/ui/table/TableCellView.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -18,7 +18,7 @@ class KTView;
 //
 // Made in two phases by make<T>(): addViews and addConstraints run after the
 // subclass's constructor, so its overrides are the ones that run.
-class KTBaseThumbnailTableViewCell : public QWidget, public platform::ui::View {
+class KTBaseThumbnailTableViewCell : public platform::ui::TableCellView {
     Q_OBJECT
 
 public:

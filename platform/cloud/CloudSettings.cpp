@@ -1,6 +1,8 @@
 #include "platform/cloud/CloudSettings.h"
 
 #include "platform/cloud/EmbeddedBackend.h"
+#include "platform/cloud/PostgresBackend.h"
+#include "platform/cloud/PostgresPasswordFile.h"
 #include "platform/core/Bundle.h"
 #include "platform/defaults/UserDefaults.h"
 
@@ -67,8 +69,9 @@ std::shared_ptr<Backend> CloudSettings::makeBackend(const QString& containerIden
 {
     SqlBackend::Configuration configuration{containerIdentifier, {account, device, profile}};
     if (server == Server::PostgreSQL) {
-        *error = QStringLiteral("The PostgreSQL server is not available in this build");
-        return nullptr;
+        const PostgresConnection connection{postgresHost, postgresPort, postgresDatabase, account,
+                                            PostgresPasswordFile::defaultPath()};
+        return PostgresBackend::open(connection, std::move(configuration), error);
     }
     return EmbeddedBackend::open(directory, std::move(configuration), error);
 }

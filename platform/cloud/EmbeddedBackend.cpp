@@ -1,5 +1,6 @@
 #include "platform/cloud/EmbeddedBackend.h"
 
+#include "platform/cloud/SqlSchema.h"
 #include "platform/cloud/SqliteSession.h"
 
 #include <QDir>
@@ -13,35 +14,6 @@ namespace platform::cloud {
 namespace {
 
 constexpr std::int64_t kSchemaVersion = 1;
-const auto kSchema = QStringLiteral(R"(
-CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS counter (id INTEGER PRIMARY KEY CHECK (id = 1), value INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS accounts (name TEXT PRIMARY KEY, given_name TEXT, family_name TEXT, email TEXT,
-    phone TEXT, status INTEGER NOT NULL, epoch INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS zones (owner TEXT NOT NULL, zone TEXT NOT NULL, seq INTEGER NOT NULL,
-    state INTEGER NOT NULL, PRIMARY KEY (owner, zone));
-CREATE TABLE IF NOT EXISTS records (owner TEXT NOT NULL, zone TEXT NOT NULL, name TEXT NOT NULL,
-    type TEXT NOT NULL, fields BLOB NOT NULL, seq INTEGER NOT NULL, created_seq INTEGER NOT NULL,
-    device TEXT NOT NULL, share_name TEXT, share_key TEXT, created_at INTEGER NOT NULL,
-    modified_at INTEGER NOT NULL, PRIMARY KEY (owner, zone, name));
-CREATE INDEX IF NOT EXISTS records_by_seq ON records (owner, zone, seq);
-CREATE TABLE IF NOT EXISTS tombstones (owner TEXT NOT NULL, zone TEXT NOT NULL, name TEXT NOT NULL,
-    type TEXT NOT NULL, seq INTEGER NOT NULL, device TEXT NOT NULL, share_key TEXT,
-    PRIMARY KEY (owner, zone, name));
-CREATE INDEX IF NOT EXISTS tombstones_by_seq ON tombstones (owner, zone, seq);
-CREATE TABLE IF NOT EXISTS shares (owner TEXT NOT NULL, zone TEXT NOT NULL, name TEXT NOT NULL,
-    root_name TEXT NOT NULL, token TEXT NOT NULL UNIQUE, permission INTEGER NOT NULL,
-    PRIMARY KEY (owner, zone, name));
-CREATE TABLE IF NOT EXISTS participants (owner TEXT NOT NULL, zone TEXT NOT NULL, share_name TEXT NOT NULL,
-    root_name TEXT NOT NULL, account TEXT NOT NULL, type INTEGER NOT NULL, acceptance INTEGER NOT NULL,
-    permission INTEGER NOT NULL, seq INTEGER NOT NULL, device TEXT NOT NULL,
-    PRIMARY KEY (owner, zone, share_name, account));
-CREATE INDEX IF NOT EXISTS participants_by_account ON participants (account);
-CREATE TABLE IF NOT EXISTS subscriptions (account TEXT NOT NULL, scope INTEGER NOT NULL, id TEXT NOT NULL,
-    kind INTEGER NOT NULL, record_type TEXT NOT NULL, predicate TEXT NOT NULL, options INTEGER NOT NULL,
-    desired_keys TEXT NOT NULL, content_available INTEGER NOT NULL, PRIMARY KEY (account, scope, id));
-INSERT INTO counter (id, value) VALUES (1, 0) ON CONFLICT (id) DO NOTHING;
-)");
 
 } // namespace
 
@@ -70,7 +42,7 @@ std::unique_ptr<EmbeddedBackend> EmbeddedBackend::open(const QString& directory,
     if (session->connection().userVersion() != kSchemaVersion) {
         std::optional<CloudError> failure = session->beginWrite();
         if (!failure) {
-            failure = session->exec(kSchema);
+            failure = session->exec(SqlSchema::tables(SqlSchema::Dialect::SQLite));
         }
         if (!failure) {
             failure = session->run(QStringLiteral("INSERT INTO meta (key, value) VALUES ('database_id', $1) "

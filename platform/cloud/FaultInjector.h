@@ -47,14 +47,14 @@ public:
         ZoneDeleted,
     };
     struct Rule {
-        std::optional<Request> request;
-        std::optional<DatabaseScope> scope;
+        std::optional<Request> request = std::nullopt;
+        std::optional<DatabaseScope> scope = std::nullopt;
         // Empty names match any zone or record.
-        QString zoneName;
-        QString recordName;
+        QString zoneName = QString();
+        QString recordName = QString();
         Fault fault = Fault::Error;
         CloudErrorCode code = CloudErrorCode::ServiceUnavailable;
-        std::optional<double> retryAfterSeconds;
+        std::optional<double> retryAfterSeconds = std::nullopt;
         std::chrono::milliseconds delay{0};
         // How many matching requests the rule answers; 0 for every one.
         int times = 1;

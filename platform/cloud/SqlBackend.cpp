@@ -9,8 +9,10 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace platform::cloud {
 
@@ -18,6 +20,8 @@ namespace {
 
 constexpr int kSequenceBlock = 64;
 constexpr int kDefaultQueryLimit = 100;
+// LIMIT without a bound: both stores take the largest integer.
+constexpr std::int64_t kNoLimit = std::numeric_limits<std::int64_t>::max();
 constexpr int kShareTokenBytes = 16;
 constexpr std::int64_t kZoneLive = 0;
 constexpr std::int64_t kZoneDeleted = 1;
@@ -142,6 +146,7 @@ struct SqlBackend::Access {
 SqlBackend::SqlBackend(Configuration configuration, std::unique_ptr<SqlSession> session)
     : _configuration(std::move(configuration))
     , _session(std::move(session))
+    , _deviceKey(_configuration.identity.account + QLatin1Char('/') + _configuration.identity.device)
 {
 }
 
@@ -295,6 +300,31 @@ std::optional<CloudError> SqlBackend::_checkToken(const std::optional<ServerChan
     return std::nullopt;
 }
 
+// Begins the read of changes since the token: refused when the token has
+// expired; otherwise the position now, in the read's consistent state.
+Outcome<ServerChangeToken::Position> SqlBackend::_beginChangeRead(const std::optional<ServerChangeToken>& since,
+                                                                  DatabaseScope scope,
+                                                                  const std::optional<RecordZoneID>& zoneID)
+{
+    if (auto error = _session->beginRead()) {
+        return *error;
+    }
+    auto databaseID = _databaseIdentifier();
+    auto epoch = _epoch();
+    auto counter = _counter();
+    std::optional<CloudError> error = databaseID.errorIfAny();
+    error = error ? error : epoch.errorIfAny();
+    error = error ? error : counter.errorIfAny();
+    if (!error) {
+        error = _checkToken(since, scope, zoneID, databaseID.value(), epoch.value());
+    }
+    if (error) {
+        _session->rollback();
+        return *error;
+    }
+    return ServerChangeToken::Position{databaseID.value(), account(), scope, zoneID, epoch.value(), counter.value()};
+}
+
 Outcome<std::vector<SqlBackend::StoredRecord>> SqlBackend::_loadRecords(const QString& sql,
                                                                         const std::vector<Value>& parameters)
 {
@@ -378,9 +408,15 @@ Outcome<std::vector<ShareParticipant>> SqlBackend::_participants(const QString& 
     return participants;
 }
 
-Outcome<RecordPtr> SqlBackend::_materialize(DatabaseScope scope, const StoredRecord& stored)
+Outcome<RecordPtr> SqlBackend::_materialize(DatabaseScope scope, const StoredRecord& stored,
+                                            std::map<QString, RecordValue>* decoded)
 {
-    auto values = RecordCoding::decode(stored.fields);
+    std::optional<std::map<QString, RecordValue>> values;
+    if (decoded) {
+        values = std::move(*decoded);
+    } else {
+        values = RecordCoding::decode(stored.fields);
+    }
     if (!values) {
         return corrupt();
     }
@@ -589,14 +625,75 @@ Outcome<Backend::ZoneModification> SqlBackend::modifyRecordZones(DatabaseScope s
     return _finishWrite(Outcome<ZoneModification>(std::move(modification)));
 }
 
-std::optional<CloudError> SqlBackend::_saveShare(const QString& owner, const Share& share)
+// What one request knows of one zone's rows: read in one query for all its
+// items up front, kept as the items write, so that each item costs the
+// store one write and the saved records need not be read back.
+struct SqlBackend::ZoneBatch {
+    QString owner;
+    QString zone;
+    std::map<QString, std::optional<StoredRecord>> known;
+    std::set<QString> tombstones;
+    // The values of the records this request wrote, so they need not be decoded again.
+    std::map<QString, std::map<QString, RecordValue>> written;
+};
+
+std::optional<CloudError> SqlBackend::_loadBatch(ZoneBatch& batch, const QStringList& names)
 {
-    const QString& zone = share.recordID().zoneID().zoneName();
+    constexpr int kFixedParameters = 2;
+    QStringList placeholders;
+    std::vector<Value> parameters{batch.owner, batch.zone};
+    for (const QString& name : names) {
+        placeholders.append(QLatin1Char('$') + QString::number(parameters.size() + 1));
+        parameters.push_back(name);
+        batch.known.emplace(name, std::nullopt);
+    }
+    if (parameters.size() == kFixedParameters) {
+        return std::nullopt;
+    }
+    const QString list = placeholders.join(QStringLiteral(", "));
+    auto records = _loadRecords(QStringLiteral("SELECT ") + kRecordColumns +
+                                    QStringLiteral(" FROM records WHERE owner = $1 AND zone = $2 AND name IN (") +
+                                    list + QLatin1Char(')'),
+                                parameters);
+    if (!records.isSuccess()) {
+        return records.error();
+    }
+    for (StoredRecord& stored : records.value()) {
+        batch.known.insert_or_assign(stored.name, std::move(stored));
+    }
+    std::vector<SqlRow> rows;
+    if (auto error = _session->run(QStringLiteral("SELECT name FROM tombstones WHERE owner = $1 AND zone = $2 AND "
+                                                  "name IN (") +
+                                       list + QLatin1Char(')'),
+                                   parameters, &rows)) {
+        return error;
+    }
+    for (const SqlRow& row : rows) {
+        batch.tombstones.insert(textOf(row[0]));
+    }
+    return std::nullopt;
+}
+
+Outcome<std::optional<SqlBackend::StoredRecord>> SqlBackend::_known(ZoneBatch& batch, const QString& name)
+{
+    if (auto found = batch.known.find(name); found != batch.known.end()) {
+        return found->second;
+    }
+    auto stored = _loadRecord(batch.owner, batch.zone, name);
+    if (stored.isSuccess()) {
+        batch.known.insert_or_assign(name, stored.value());
+    }
+    return stored;
+}
+
+std::optional<CloudError> SqlBackend::_saveShare(ZoneBatch& batch, const Share& share)
+{
     const QString& name = share.recordID().recordName();
-    if (share.rootRecordID().zoneID().zoneName() != zone) {
+    const QString& rootName = share.rootRecordID().recordName();
+    if (share.rootRecordID().zoneID().zoneName() != batch.zone) {
         return CloudError(CloudErrorCode::InvalidArguments, QStringLiteral("A share lives in its root record's zone"));
     }
-    auto root = _loadRecord(owner, zone, share.rootRecordID().recordName());
+    auto root = _known(batch, rootName);
     if (!root.isSuccess()) {
         return root.error();
     }
@@ -612,7 +709,7 @@ std::optional<CloudError> SqlBackend::_saveShare(const QString& owner, const Sha
             QStringLiteral(
                 "INSERT INTO shares (owner, zone, name, root_name, token, permission) VALUES ($1, $2, $3, "
                 "$4, $5, $6) ON CONFLICT (owner, zone, name) DO UPDATE SET permission = excluded.permission"),
-            {owner, zone, name, share.rootRecordID().recordName(), QString::fromLatin1(random.toHex()),
+            {batch.owner, batch.zone, name, rootName, QString::fromLatin1(random.toHex()),
              static_cast<std::int64_t>(share.publicPermission())})) {
         return error;
     }
@@ -624,7 +721,7 @@ std::optional<CloudError> SqlBackend::_saveShare(const QString& owner, const Sha
             QStringLiteral("INSERT INTO participants (owner, zone, share_name, root_name, account, type, acceptance, "
                            "permission, seq, device) VALUES ($1, $2, $3, $4, $1, $5, $6, $7, $8, $9) "
                            "ON CONFLICT (owner, zone, share_name, account) DO NOTHING"),
-            {owner, zone, name, share.rootRecordID().recordName(), static_cast<std::int64_t>(ParticipantType::Owner),
+            {batch.owner, batch.zone, name, rootName, static_cast<std::int64_t>(ParticipantType::Owner),
              static_cast<std::int64_t>(ParticipantAcceptanceStatus::Accepted),
              static_cast<std::int64_t>(ParticipantPermission::ReadWrite), seq.value(), device()})) {
         return error;
@@ -632,25 +729,24 @@ std::optional<CloudError> SqlBackend::_saveShare(const QString& owner, const Sha
     if (root.value()->shareName) {
         return std::nullopt;
     }
-    return _session->run(QStringLiteral("UPDATE records SET share_name = $4, share_key = $4, seq = $5, device = $6 "
-                                        "WHERE owner = $1 AND zone = $2 AND name = $3"),
-                         {owner, zone, share.rootRecordID().recordName(), name, seq.value(), device()});
+    if (auto error = _session->run(QStringLiteral("UPDATE records SET share_name = $4, share_key = $4, seq = $5, "
+                                                  "device = $6 WHERE owner = $1 AND zone = $2 AND name = $3"),
+                                   {batch.owner, batch.zone, rootName, name, seq.value(), device()})) {
+        return error;
+    }
+    StoredRecord updated = *root.value();
+    updated.shareName = updated.shareKey = name;
+    updated.seq = seq.value();
+    batch.known.insert_or_assign(rootName, std::move(updated));
+    return std::nullopt;
 }
 
-std::optional<CloudError> SqlBackend::_saveOne(DatabaseScope scope, const Record& record, SavePolicy policy)
+std::optional<CloudError> SqlBackend::_saveOne(DatabaseScope scope, ZoneBatch& batch, const Record& record,
+                                               SavePolicy policy)
 {
     const RecordID& recordID = record.recordID();
-    auto owner = _ownerOf(scope, recordID.zoneID());
-    if (!owner.isSuccess()) {
-        return owner.error();
-    }
-    const QString& zone = recordID.zoneID().zoneName();
-    if (scope == DatabaseScope::Private) {
-        if (auto error = _checkPrivateZone(zone)) {
-            return error;
-        }
-    }
-    auto existing = _loadRecord(owner.value(), zone, recordID.recordName());
+    const QString& name = recordID.recordName();
+    auto existing = _known(batch, name);
     if (!existing.isSuccess()) {
         return existing.error();
     }
@@ -662,7 +758,7 @@ std::optional<CloudError> SqlBackend::_saveOne(DatabaseScope scope, const Record
         if (!stored) {
             return permission(QStringLiteral("Participants change shared records only"));
         }
-        auto access = _accessTo(owner.value(), zone, stored->shareKey);
+        auto access = _accessTo(batch.owner, batch.zone, stored->shareKey);
         if (!access.isSuccess()) {
             return access.error();
         }
@@ -688,8 +784,10 @@ std::optional<CloudError> SqlBackend::_saveOne(DatabaseScope scope, const Record
             return CloudError(CloudErrorCode::UnknownItem, QStringLiteral("The record was deleted on the server"));
         }
     }
-    std::map<QString, RecordValue> values = record.values();
-    if (stored && policy != SavePolicy::AllKeys) {
+    std::map<QString, RecordValue> values;
+    if (!stored || policy == SavePolicy::AllKeys) {
+        values = record.values();
+    } else {
         auto serverValues = RecordCoding::decode(stored->fields);
         if (!serverValues) {
             return corrupt();
@@ -707,37 +805,48 @@ std::optional<CloudError> SqlBackend::_saveOne(DatabaseScope scope, const Record
     if (!seq.isSuccess()) {
         return seq.error();
     }
-    const std::int64_t now = Clock::now();
-    const QByteArray fields = RecordCoding::encode(values);
-    const std::optional<QString> shareKey =
-        record.isShare() ? std::optional<QString>(recordID.recordName()) : std::nullopt;
+    StoredRecord written;
+    written.owner = batch.owner;
+    written.zone = batch.zone;
+    written.name = name;
+    written.type = record.recordType();
+    written.fields = RecordCoding::encode(values);
+    written.seq = seq.value();
+    written.createdSeq = stored ? stored->createdSeq : seq.value();
+    written.shareName = stored ? stored->shareName : std::nullopt;
+    written.shareKey = record.isShare() ? std::optional<QString>(name) : (stored ? stored->shareKey : std::nullopt);
+    written.modifiedAt = Clock::now();
+    written.createdAt = stored ? stored->createdAt : written.modifiedAt;
     std::optional<CloudError> error;
     if (stored) {
-        error = _session->run(QStringLiteral("UPDATE records SET fields = $4, seq = $5, device = $6, modified_at = $7 "
-                                             "WHERE owner = $1 AND zone = $2 AND name = $3"),
-                              {owner.value(), zone, recordID.recordName(), fields, seq.value(), device(), now});
+        error =
+            _session->run(QStringLiteral("UPDATE records SET fields = $4, seq = $5, device = $6, modified_at = $7 "
+                                         "WHERE owner = $1 AND zone = $2 AND name = $3"),
+                          {batch.owner, batch.zone, name, written.fields, written.seq, device(), written.modifiedAt});
     } else {
         error = _session->run(
             QStringLiteral("INSERT INTO records (owner, zone, name, type, fields, seq, created_seq, device, "
                            "share_name, share_key, created_at, modified_at) VALUES ($1, $2, $3, $4, $5, $6, $6, $7, "
                            "NULL, $8, $9, $9)"),
-            {owner.value(), zone, recordID.recordName(), record.recordType(), fields, seq.value(), device(),
-             optionalValue(shareKey), now});
-        if (!error) {
+            {batch.owner, batch.zone, name, written.type, written.fields, written.seq, device(),
+             optionalValue(written.shareKey), written.modifiedAt});
+        if (!error && batch.tombstones.erase(name)) {
             error = _session->run(QStringLiteral("DELETE FROM tombstones WHERE owner = $1 AND zone = $2 AND name = $3"),
-                                  {owner.value(), zone, recordID.recordName()});
+                                  {batch.owner, batch.zone, name});
         }
     }
     if (error) {
         return error;
     }
+    batch.known.insert_or_assign(name, std::move(written));
+    batch.written.insert_or_assign(name, std::move(values));
     if (const auto* share = dynamic_cast<const Share*>(&record)) {
-        return _saveShare(owner.value(), *share);
+        return _saveShare(batch, *share);
     }
     return std::nullopt;
 }
 
-std::optional<CloudError> SqlBackend::_removeShare(const QString& owner, const QString& zone, const QString& shareName)
+std::optional<CloudError> SqlBackend::_removeShare(ZoneBatch& batch, const QString& shareName)
 {
     auto seq = _next();
     if (!seq.isSuccess()) {
@@ -746,39 +855,35 @@ std::optional<CloudError> SqlBackend::_removeShare(const QString& owner, const Q
     if (auto error =
             _session->run(QStringLiteral("UPDATE participants SET acceptance = $4, seq = $5, device = $6 "
                                          "WHERE owner = $1 AND zone = $2 AND share_name = $3"),
-                          {owner, zone, shareName, static_cast<std::int64_t>(ParticipantAcceptanceStatus::Removed),
-                           seq.value(), device()})) {
+                          {batch.owner, batch.zone, shareName,
+                           static_cast<std::int64_t>(ParticipantAcceptanceStatus::Removed), seq.value(), device()})) {
         return error;
     }
     if (auto error = _session->run(QStringLiteral("UPDATE records SET share_name = NULL, share_key = NULL, seq = $4, "
                                                   "device = $5 WHERE owner = $1 AND zone = $2 AND share_name = $3"),
-                                   {owner, zone, shareName, seq.value(), device()})) {
+                                   {batch.owner, batch.zone, shareName, seq.value(), device()})) {
         return error;
     }
-    return _session->run(QStringLiteral("DELETE FROM shares WHERE owner = $1 AND zone = $2 AND name = $3"),
-                         {owner, zone, shareName});
-}
-
-std::optional<CloudError> SqlBackend::_deleteOne(DatabaseScope scope, const RecordID& recordID)
-{
-    auto owner = _ownerOf(scope, recordID.zoneID());
-    if (!owner.isSuccess()) {
-        return owner.error();
-    }
-    const QString& zone = recordID.zoneID().zoneName();
-    if (scope == DatabaseScope::Private) {
-        if (auto error = _checkPrivateZone(zone)) {
-            return error;
+    for (auto& [name, stored] : batch.known) {
+        if (stored && stored->shareName == shareName) {
+            stored->shareName = stored->shareKey = std::nullopt;
+            stored->seq = seq.value();
         }
     }
-    auto existing = _loadRecord(owner.value(), zone, recordID.recordName());
+    return _session->run(QStringLiteral("DELETE FROM shares WHERE owner = $1 AND zone = $2 AND name = $3"),
+                         {batch.owner, batch.zone, shareName});
+}
+
+std::optional<CloudError> SqlBackend::_deleteOne(DatabaseScope scope, ZoneBatch& batch, const RecordID& recordID)
+{
+    auto existing = _known(batch, recordID.recordName());
     if (!existing.isSuccess()) {
         return existing.error();
     }
     if (!existing.value()) {
         return unknownItem();
     }
-    const StoredRecord& stored = *existing.value();
+    const StoredRecord stored = *existing.value();
     const bool isShare = stored.type == Share::shareRecordType();
     if (scope == DatabaseScope::Shared) {
         std::vector<SqlRow> rows;
@@ -786,7 +891,7 @@ std::optional<CloudError> SqlBackend::_deleteOne(DatabaseScope scope, const Reco
             if (auto error = _session->run(QStringLiteral("SELECT root_name FROM participants WHERE owner = $1 AND "
                                                           "zone = $2 AND share_name = $3 AND account = $4 AND "
                                                           "acceptance IN ($5, $6)"),
-                                           {owner.value(), zone, stored.name, account(),
+                                           {batch.owner, batch.zone, stored.name, account(),
                                             static_cast<std::int64_t>(ParticipantAcceptanceStatus::Pending),
                                             static_cast<std::int64_t>(ParticipantAcceptanceStatus::Accepted)},
                                            &rows)) {
@@ -794,7 +899,7 @@ std::optional<CloudError> SqlBackend::_deleteOne(DatabaseScope scope, const Reco
             }
         }
         if (rows.empty()) {
-            auto access = _accessTo(owner.value(), zone, stored.shareKey);
+            auto access = _accessTo(batch.owner, batch.zone, stored.shareKey);
             if (!access.isSuccess()) {
                 return access.error();
             }
@@ -806,23 +911,21 @@ std::optional<CloudError> SqlBackend::_deleteOne(DatabaseScope scope, const Reco
             return seq.error();
         }
         ShareRow share;
-        share.owner = owner.value();
-        share.zone = zone;
+        share.owner = batch.owner;
+        share.zone = batch.zone;
         share.name = stored.name;
         share.rootName = textOf(rows[0][0]);
         return _leaveShare(share, seq.value());
     }
     if (isShare) {
-        if (auto error = _removeShare(owner.value(), zone, stored.name)) {
+        if (auto error = _removeShare(batch, stored.name)) {
             return error;
         }
     } else if (stored.shareName) {
-        if (auto error = _removeShare(owner.value(), zone, *stored.shareName)) {
+        if (auto error = _removeShare(batch, *stored.shareName)) {
             return error;
         }
-        if (auto error = _session->run(QStringLiteral("DELETE FROM records WHERE owner = $1 AND zone = $2 AND "
-                                                      "name = $3"),
-                                       {owner.value(), zone, *stored.shareName})) {
+        if (auto error = _deleteOne(scope, batch, RecordID(*stored.shareName, recordID.zoneID()))) {
             return error;
         }
     }
@@ -831,14 +934,16 @@ std::optional<CloudError> SqlBackend::_deleteOne(DatabaseScope scope, const Reco
         return seq.error();
     }
     if (auto error = _session->run(QStringLiteral("DELETE FROM records WHERE owner = $1 AND zone = $2 AND name = $3"),
-                                   {owner.value(), zone, stored.name})) {
+                                   {batch.owner, batch.zone, stored.name})) {
         return error;
     }
+    batch.known.insert_or_assign(stored.name, std::nullopt);
+    batch.tombstones.insert(stored.name);
     return _session->run(
         QStringLiteral("INSERT INTO tombstones (owner, zone, name, type, seq, device, share_key) VALUES ($1, $2, $3, "
                        "$4, $5, $6, $7) ON CONFLICT (owner, zone, name) DO UPDATE SET type = excluded.type, "
                        "seq = excluded.seq, device = excluded.device, share_key = excluded.share_key"),
-        {owner.value(), zone, stored.name, stored.type, seq.value(), device(),
+        {batch.owner, batch.zone, stored.name, stored.type, seq.value(), device(),
          isShare ? Value(stored.name) : optionalValue(stored.shareName)});
 }
 
@@ -876,17 +981,48 @@ Outcome<Backend::RecordModification> SqlBackend::modifyRecords(DatabaseScope sco
         return *error;
     }
     RecordModification modification;
-    std::vector<RecordID> savedIDs;
+    std::vector<RecordPtr> saved;
     for (const RecordZoneID& zone : zoneOrder) {
+        const std::vector<Item>& items = itemsByZone[zone];
+        std::map<RecordID, CloudError> zoneErrors;
+        auto failAll = [&](const CloudError& error) {
+            for (const Item& item : items) {
+                zoneErrors.insert_or_assign(item.recordID(), error);
+            }
+        };
+        auto owner = _ownerOf(scope, zone);
+        if (!owner.isSuccess()) {
+            failAll(owner.error());
+            modification.itemErrors.merge(zoneErrors);
+            continue;
+        }
+        if (scope == DatabaseScope::Private) {
+            if (auto error = _checkPrivateZone(zone.zoneName())) {
+                if (isStoreFailure(*error)) {
+                    return _finishWrite(Outcome<RecordModification>(*error));
+                }
+                failAll(*error);
+                modification.itemErrors.merge(zoneErrors);
+                continue;
+            }
+        }
+        ZoneBatch batch{owner.value(), zone.zoneName(), {}, {}, {}};
+        QStringList names;
+        for (const Item& item : items) {
+            names.append(item.recordID().recordName());
+        }
+        names.removeDuplicates();
+        if (auto error = _loadBatch(batch, names)) {
+            return _finishWrite(Outcome<RecordModification>(*error));
+        }
         if (auto error = _session->run(QStringLiteral("SAVEPOINT zone_items"), {})) {
             return _finishWrite(Outcome<RecordModification>(*error));
         }
         std::vector<RecordID> zoneSaved;
         std::vector<RecordID> zoneDeleted;
-        std::map<RecordID, CloudError> zoneErrors;
-        for (const Item& item : itemsByZone[zone]) {
+        for (const Item& item : items) {
             std::optional<CloudError> error =
-                item.record ? _saveOne(scope, *item.record, policy) : _deleteOne(scope, *item.deletion);
+                item.record ? _saveOne(scope, batch, *item.record, policy) : _deleteOne(scope, batch, *item.deletion);
             if (error && isStoreFailure(*error)) {
                 return _finishWrite(Outcome<RecordModification>(*error));
             }
@@ -900,7 +1036,7 @@ Outcome<Backend::RecordModification> SqlBackend::modifyRecords(DatabaseScope sco
             if (auto error = _session->run(QStringLiteral("ROLLBACK TO SAVEPOINT zone_items"), {})) {
                 return _finishWrite(Outcome<RecordModification>(*error));
             }
-            for (const Item& item : itemsByZone[zone]) {
+            for (const Item& item : items) {
                 zoneErrors.try_emplace(item.recordID(), CloudErrorCode::BatchRequestFailed,
                                        QStringLiteral("Another item of the atomic zone failed"));
             }
@@ -910,24 +1046,38 @@ Outcome<Backend::RecordModification> SqlBackend::modifyRecords(DatabaseScope sco
         if (auto error = _session->run(QStringLiteral("RELEASE SAVEPOINT zone_items"), {})) {
             return _finishWrite(Outcome<RecordModification>(*error));
         }
-        savedIDs.insert(savedIDs.end(), zoneSaved.begin(), zoneSaved.end());
+        for (const RecordID& recordID : zoneSaved) {
+            const auto& stored = batch.known.at(recordID.recordName());
+            if (!stored) {
+                continue; // deleted again later in the same request
+            }
+            auto values = batch.written.find(recordID.recordName());
+            auto record = _materialize(scope, *stored, values == batch.written.end() ? nullptr : &values->second);
+            if (!record.isSuccess()) {
+                return _finishWrite(Outcome<RecordModification>(record.error()));
+            }
+            saved.push_back(record.value());
+        }
         modification.deleted.insert(modification.deleted.end(), zoneDeleted.begin(), zoneDeleted.end());
         modification.itemErrors.merge(zoneErrors);
     }
-    for (const RecordID& recordID : savedIDs) {
+    // The saved records in the order they were given.
+    auto keyOf = [&](const RecordID& recordID) {
         auto owner = _ownerOf(scope, recordID.zoneID());
-        auto stored = _loadRecord(owner.value(), recordID.zoneID().zoneName(), recordID.recordName());
-        if (!stored.isSuccess() || !stored.value()) {
-            return _finishWrite(Outcome<RecordModification>(stored.isSuccess() ? corrupt() : stored.error()));
-        }
-        auto record = _materialize(scope, *stored.value());
-        if (!record.isSuccess()) {
-            return _finishWrite(Outcome<RecordModification>(record.error()));
-        }
-        modification.saved.push_back(record.value());
+        return std::make_tuple(owner.isSuccess() ? owner.value() : recordID.zoneID().ownerName(),
+                               recordID.zoneID().zoneName(), recordID.recordName());
+    };
+    std::map<std::tuple<QString, QString, QString>, RecordPtr> savedByID;
+    for (const RecordPtr& record : saved) {
+        savedByID.insert_or_assign(keyOf(record->recordID()), record);
     }
-    const bool changed = !savedIDs.empty() || !modification.deleted.empty();
-    if (!changed) {
+    for (const RecordPtr& record : save) {
+        if (auto found = savedByID.find(keyOf(record->recordID())); found != savedByID.end()) {
+            modification.saved.push_back(found->second);
+            savedByID.erase(found);
+        }
+    }
+    if (modification.deleted.empty() && modification.saved.empty()) {
         _session->rollback();
         return modification;
     }
@@ -983,19 +1133,9 @@ Outcome<Backend::RecordLookup> SqlBackend::fetchRecords(DatabaseScope scope, con
 Outcome<Backend::DatabaseChanges> SqlBackend::fetchDatabaseChanges(DatabaseScope scope,
                                                                    const std::optional<ServerChangeToken>& since)
 {
-    if (auto error = _session->beginRead()) {
-        return *error;
-    }
-    auto databaseID = _databaseIdentifier();
-    auto epoch = _epoch();
-    auto counter = _counter();
-    if (!databaseID.isSuccess() || !epoch.isSuccess() || !counter.isSuccess()) {
-        _session->rollback();
-        return !databaseID.isSuccess() ? databaseID.error() : !epoch.isSuccess() ? epoch.error() : counter.error();
-    }
-    if (auto error = _checkToken(since, scope, std::nullopt, databaseID.value(), epoch.value())) {
-        _session->rollback();
-        return *error;
+    auto read = _beginChangeRead(since, scope, std::nullopt);
+    if (!read.isSuccess()) {
+        return read.error();
     }
     const std::int64_t from = since ? since->position().sequence : 0;
     std::set<std::pair<QString, QString>> changed;
@@ -1082,9 +1222,7 @@ Outcome<Backend::DatabaseChanges> SqlBackend::fetchDatabaseChanges(DatabaseScope
         _session->rollback();
         return *error;
     }
-    ServerChangeToken::Position position{databaseID.value(), account(),     scope,
-                                         std::nullopt,       epoch.value(), counter.value()};
-    DatabaseChanges changes{{}, {}, ServerChangeToken(position), false};
+    DatabaseChanges changes{{}, {}, ServerChangeToken(read.value()), false};
     for (const auto& [owner, zone] : changed) {
         changes.changedZones.push_back(_zoneIDFor(scope, owner, zone));
     }
@@ -1104,19 +1242,9 @@ Outcome<Backend::ZoneChanges> SqlBackend::fetchZoneChanges(DatabaseScope scope, 
     }
     const QString& zone = zoneID.zoneName();
     const RecordZoneID tokenZone = _zoneIDFor(scope, owner.value(), zone);
-    if (auto error = _session->beginRead()) {
-        return *error;
-    }
-    auto databaseID = _databaseIdentifier();
-    auto epoch = _epoch();
-    auto counter = _counter();
-    if (!databaseID.isSuccess() || !epoch.isSuccess() || !counter.isSuccess()) {
-        _session->rollback();
-        return !databaseID.isSuccess() ? databaseID.error() : !epoch.isSuccess() ? epoch.error() : counter.error();
-    }
-    if (auto error = _checkToken(since, scope, tokenZone, databaseID.value(), epoch.value())) {
-        _session->rollback();
-        return *error;
+    auto read = _beginChangeRead(since, scope, tokenZone);
+    if (!read.isSuccess()) {
+        return read.error();
     }
     const std::int64_t from = since ? since->position().sequence : 0;
 
@@ -1132,7 +1260,7 @@ Outcome<Backend::ZoneChanges> SqlBackend::fetchZoneChanges(DatabaseScope scope, 
             _session->rollback();
             return *error;
         }
-        const std::int64_t limit = resultsLimit > 0 ? resultsLimit + 1 : -1;
+        const std::int64_t limit = resultsLimit > 0 ? resultsLimit + 1 : kNoLimit;
         auto records = _loadRecords(QStringLiteral("SELECT ") + kRecordColumns +
                                         QStringLiteral(" FROM records WHERE owner = $1 AND zone = $2 AND seq > $3 "
                                                        "ORDER BY seq LIMIT $4"),
@@ -1203,7 +1331,7 @@ Outcome<Backend::ZoneChanges> SqlBackend::fetchZoneChanges(DatabaseScope scope, 
     std::stable_sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.seq < b.seq; });
 
     ZoneChanges result{{}, {}, ServerChangeToken(ServerChangeToken::Position{}), false};
-    std::int64_t position = counter.value();
+    std::int64_t position = read.value().sequence;
     if (resultsLimit > 0 && changes.size() > static_cast<std::size_t>(resultsLimit)) {
         changes.resize(resultsLimit);
         position = changes.back().seq;
@@ -1221,8 +1349,9 @@ Outcome<Backend::ZoneChanges> SqlBackend::fetchZoneChanges(DatabaseScope scope, 
             result.deleted.push_back(*change.deletion);
         }
     }
-    result.token = ServerChangeToken(
-        ServerChangeToken::Position{databaseID.value(), account(), scope, tokenZone, epoch.value(), position});
+    ServerChangeToken::Position next = read.value();
+    next.sequence = position;
+    result.token = ServerChangeToken(next);
     return _finishRead(Outcome<ZoneChanges>(std::move(result)));
 }
 
@@ -1397,7 +1526,11 @@ Outcome<std::optional<SqlBackend::ShareRow>> SqlBackend::_findShare(const QStrin
     if (rows.empty()) {
         return std::optional<ShareRow>();
     }
-    const SqlRow& row = rows[0];
+    return std::optional<ShareRow>(_shareRowFrom(rows[0]));
+}
+
+SqlBackend::ShareRow SqlBackend::_shareRowFrom(const SqlRow& row)
+{
     ShareRow share;
     share.owner = textOf(row[0]);
     share.zone = textOf(row[1]);
@@ -1409,7 +1542,7 @@ Outcome<std::optional<SqlBackend::ShareRow>> SqlBackend::_findShare(const QStrin
     share.ownerIdentity.familyName = optionalTextOf(row[6]);
     share.ownerIdentity.emailAddress = optionalTextOf(row[7]);
     share.ownerIdentity.phoneNumber = optionalTextOf(row[8]);
-    return std::optional<ShareRow>(share);
+    return share;
 }
 
 std::optional<CloudError> SqlBackend::_joinShare(const ShareRow& share, const QString&, std::int64_t sequence)

@@ -80,9 +80,14 @@ protected:
         UserIdentity ownerIdentity;
     };
 
+    // Reads a share row of the columns owner, zone, name, root_name,
+    // permission and the owner's given name, family name, email and phone.
+    static ShareRow _shareRowFrom(const SqlRow& row);
     SqlSession& session() { return *_session; }
     const QString& account() const { return _configuration.identity.account; }
-    const QString& device() const { return _configuration.identity.device; }
+    // The writing device as the server records it: devices of different
+    // accounts may share a name, so the account is part of it.
+    const QString& device() const { return _deviceKey; }
 
     // The share a link's token names, looked up past the reader's own rights.
     virtual Outcome<std::optional<ShareRow>> _findShare(const QString& token);
@@ -98,6 +103,7 @@ protected:
 private:
     struct StoredRecord;
     struct Access;
+    struct ZoneBatch;
 
     std::optional<CloudError> _beginWrite();
     Outcome<QString> _ownerOf(DatabaseScope scope, const RecordZoneID& zoneID) const;
@@ -111,15 +117,22 @@ private:
                                           const std::optional<RecordZoneID>& zoneID, const QString& databaseID,
                                           std::int64_t epoch) const;
     Outcome<std::optional<StoredRecord>> _loadRecord(const QString& owner, const QString& zone, const QString& name);
+    Outcome<ServerChangeToken::Position> _beginChangeRead(const std::optional<ServerChangeToken>& since,
+                                                          DatabaseScope scope,
+                                                          const std::optional<RecordZoneID>& zoneID);
     Outcome<std::vector<StoredRecord>> _loadRecords(const QString& sql, const std::vector<sql::Value>& parameters);
     Outcome<Access> _accessTo(const QString& owner, const QString& zone, const std::optional<QString>& shareKey);
-    Outcome<RecordPtr> _materialize(DatabaseScope scope, const StoredRecord& stored);
+    // The record of a stored row; its values decoded unless given.
+    Outcome<RecordPtr> _materialize(DatabaseScope scope, const StoredRecord& stored,
+                                    std::map<QString, RecordValue>* decoded = nullptr);
     Outcome<std::vector<ShareParticipant>> _participants(const QString& owner, const QString& zone,
                                                          const QString& shareName);
-    std::optional<CloudError> _saveOne(DatabaseScope scope, const Record& record, SavePolicy policy);
-    std::optional<CloudError> _saveShare(const QString& owner, const Share& share);
-    std::optional<CloudError> _deleteOne(DatabaseScope scope, const RecordID& recordID);
-    std::optional<CloudError> _removeShare(const QString& owner, const QString& zone, const QString& shareName);
+    std::optional<CloudError> _loadBatch(ZoneBatch& batch, const QStringList& names);
+    Outcome<std::optional<StoredRecord>> _known(ZoneBatch& batch, const QString& name);
+    std::optional<CloudError> _saveOne(DatabaseScope scope, ZoneBatch& batch, const Record& record, SavePolicy policy);
+    std::optional<CloudError> _saveShare(ZoneBatch& batch, const Share& share);
+    std::optional<CloudError> _deleteOne(DatabaseScope scope, ZoneBatch& batch, const RecordID& recordID);
+    std::optional<CloudError> _removeShare(ZoneBatch& batch, const QString& shareName);
     std::optional<CloudError> _dropZone(const QString& zone, std::int64_t state);
     Outcome<ShareMetadata> _metadata(const ShareRow& share, const QString& url, bool shouldFetchRootRecord);
     template <typename T> Outcome<T> _finishRead(Outcome<T> outcome);
@@ -127,6 +140,7 @@ private:
 
     Configuration _configuration;
     std::unique_ptr<SqlSession> _session;
+    QString _deviceKey;
     std::optional<QString> _databaseID;
     std::int64_t _reservedNext = 0;
     std::int64_t _reservedLast = -1;

@@ -5,6 +5,7 @@
 #include "app/KTTabViewController.h"
 #include "app/KTTabViewWindowController.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/defaults/UserDefaults.h"
 #include "platform/strings/Localized.h"
 #include "preferences/KTSettingsWindowController.h"
 #include "toolkit/KTWindow.h"
@@ -94,7 +95,7 @@ TEST_F(AppDelegatePreferencesTest, TickingMenuBarModeSwitchesTheRunningApplicati
     EXPECT_TRUE(preferences && preferences->window()->isVisible());
 }
 
-TEST_F(AppDelegatePreferencesTest, TheSnoozeChoiceAndDeleteCompletedTakeEffectAtTheirNextUse)
+TEST_F(AppDelegatePreferencesTest, TheSnoozeChoiceMorningHourAndDeleteCompletedTakeEffectAtTheirNextUse)
 {
     settings().setSnoozeType(KTSnoozeTypeNextDay);
     settings().setShouldDeleteCompleted(true);
@@ -111,6 +112,22 @@ TEST_F(AppDelegatePreferencesTest, TheSnoozeChoiceAndDeleteCompletedTakeEffectAt
         settle();
         const auto stored = manager().fetchReminderWithReminderID(due->reminderID());
         return stored && stored->fire_date() && stored->fire_date()->milliseconds() == kNow + 15 * 60 * 1000;
+    }));
+
+    // "1 Day" and a 6 AM morning: an undated card snoozes to tomorrow at six.
+    tests::pressKey(*preferences.snoozeSetting(), Qt::Key_Home);
+    tests::pressKey(*preferences.morningHour(), Qt::Key_Home);
+    tests::pressKey(*preferences.morningHour(), Qt::Key_Down, 5);
+    ASSERT_EQ(preferences.morningHour()->currentText(), QStringLiteral("6 AM"));
+    auto undated = tests::ReminderBuilder().titled(QStringLiteral("Someday")).build();
+    manager().saveReminder(undated, false);
+    settle();
+    ASSERT_TRUE(manager().snoozeReminder(manager().fetchReminderWithReminderID(undated->reminderID())));
+    ASSERT_TRUE(tests::runUntil([&] {
+        settle();
+        const auto stored = manager().fetchReminderWithReminderID(undated->reminderID());
+        // 10:00 today to 06:00 tomorrow.
+        return stored && stored->fire_date() && stored->fire_date()->milliseconds() == kNow + 20 * kHour;
     }));
 
     // Completed reminders kept: the next clean-up leaves an old one alone.
@@ -168,6 +185,30 @@ TEST_F(AppDelegatePreferencesTest, TheShortcutsWindowIsMadeOnceAndNamesTheKeysTh
     post(KTShowKeyboardShortcutsNotification);
     EXPECT_EQ(delegate->shortcutsWindow(), shortcuts);
     EXPECT_TRUE(shortcuts->window()->isVisible());
+}
+
+TEST_F(AppDelegatePreferencesTest, TheWindowOfTheFirstLaunchKeepsItsFrameOnceTheTourHasEnded)
+{
+    platform::UserDefaults::standard().remove(KTWindowAutoSaveName);
+    defaults().onSetDidFinishTour(false);
+    launch();
+    KTWindow* window = delegate->tabWindow()->window();
+    EXPECT_EQ(window->size(), QSize(430, 540)) << "the tour's frame";
+
+    // Resized during the tour: not kept.
+    window->resize(460, 560);
+    tests::runFor(std::chrono::milliseconds(400));
+    EXPECT_FALSE(platform::UserDefaults::standard().dataForKey(KTWindowAutoSaveName));
+
+    // Resized after it: kept for the next launch.
+    platform::NotificationCenter::defaultCenter().post(KTTourCompleteNotification);
+    defaults().onSetDidFinishTour(true);
+    window->resize(500, 520);
+    ASSERT_TRUE(tests::runUntil(
+        [] { return platform::UserDefaults::standard().dataForKey(KTWindowAutoSaveName).has_value(); }));
+    delegate.reset();
+    launch();
+    EXPECT_EQ(delegate->tabWindow()->window()->size(), QSize(500, 520));
 }
 
 } // namespace

@@ -101,7 +101,7 @@ TEST_F(KTCardViewControllerActionsTest, AMovingCardGlowsAndBrightensTheCardsBehi
     };
     const std::vector<Case> cases = {
         {{400, 478}, KTWindowLayoutModeSmall, 0, "mid-swipe-mode0.png"},
-        {{1300, 778}, KTWindowLayoutModeExtraLarge, 0, "mid-swipe-mode3.png"},
+        {{1300, 778}, KTWindowLayoutModeExtraLarge, -196, "mid-swipe-mode3.png"},
     };
     storeTitles({"Check mail", "Call the plumber", "Water the plants"});
     open();

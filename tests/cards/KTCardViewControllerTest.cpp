@@ -12,6 +12,8 @@
 
 #include <QFontMetricsF>
 
+#include <tuple>
+
 namespace {
 
 using platform::ui::View;
@@ -62,8 +64,7 @@ TEST_F(KTCardViewControllerTest, ThreeDueRemindersShowThreeCardsSteppedBackByThe
     };
     storeThree();
     open(cases.front().window, cases.front().mode);
-    // The cards leave the calendar panel its room; without the panel they stand centred.
-    screen->setCalendarPanelShown(true);
+    // From 900 points wide, the cards leave the calendar panel its room.
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.window.width() << " wide, mode " << c.mode);
         resizeWindow(c.window, c.mode);
@@ -127,7 +128,7 @@ TEST_F(KTCardViewControllerTest, AnEmptyStoreShowsTheEmptyStackAndAnnouncesTheCo
     saveScreenshot(QStringLiteral("empty-stack-mode0.png"));
 
     resizeWindow({1300, 778}, KTWindowLayoutModeExtraLarge);
-    EXPECT_EQ(screen->zeroState()->centerXConstraint()->constant(), 0) << "centred while no calendar panel shows";
+    EXPECT_EQ(screen->zeroState()->centerXConstraint()->constant(), -178) << "left of the calendar panel";
     saveScreenshot(QStringLiteral("empty-stack-mode3.png"));
 }
 
@@ -142,6 +143,8 @@ TEST_F(KTCardViewControllerTest, TheCountTextsAndTheBadgeFollowTheNumberOfCards)
         {1, "1 reminder", "1 reminder"},
         {2, "2 reminders", "2 reminders"},
         {12, "12 reminders", "12 reminders"},
+        // More than a reload loads at once: the count is of all of them.
+        {25, "25 reminders", "25 reminders"},
     };
     recordCountNotifications();
     open();
@@ -188,32 +191,82 @@ TEST_F(KTCardViewControllerTest, TheToolbarSpansTheTopAndCentresTheLogoWithItsBa
     EXPECT_TRUE(screen->rightButton()->isHidden());
 }
 
-TEST_F(KTCardViewControllerTest, TheEmptyStackStaysCentredUntilACalendarPanelShowsThenMovesLeftOfIt)
+TEST_F(KTCardViewControllerTest, TheCalendarPanelStandsRightOfTheStackInWideWindowsAndTheEmptyStackLeftOfIt)
 {
     struct Case {
         QSizeF window;
         KTWindowLayoutMode mode;
+        bool shown;
+        double panelWidth;
+        double panelHeight;
+        double panelX;
         double emptyX;
     };
     const std::vector<Case> cases = {
-        {{430, 540}, KTWindowLayoutModeMedium, 0},          {{899, 600}, KTWindowLayoutModeLarge, 0},
-        {{900, 600}, KTWindowLayoutModeLarge, -151},        {{950, 600}, KTWindowLayoutModeLarge, -160},
-        {{1300, 800}, KTWindowLayoutModeExtraLarge, -178},  {{1400, 800}, KTWindowLayoutModeExtraLarge, -153},
-        {{1600, 1000}, KTWindowLayoutModeExtraLarge, -177},
+        {{430, 540}, KTWindowLayoutModeMedium, false, 220, 444, 0, 0},
+        {{899, 600}, KTWindowLayoutModeLarge, false, 287, 498, 0, 0},
+        {{900, 600}, KTWindowLayoutModeLarge, true, 287, 498, 217, -151},
+        {{950, 600}, KTWindowLayoutModeLarge, true, 305, 498, 217, -160},
+        {{1300, 800}, KTWindowLayoutModeExtraLarge, true, 342, 678, 254, -178},
+        {{1400, 800}, KTWindowLayoutModeExtraLarge, true, 291, 678, 254, -153},
+        {{1600, 1000}, KTWindowLayoutModeExtraLarge, true, 335, 858, 307, -177},
     };
     open();
-    for (const bool panel : {false, true}) {
-        screen->setCalendarPanelShown(panel);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.window.width() << " x " << c.window.height() << ", panel " << panel);
-            resizeWindow(c.window, c.mode);
-            KTZeroStateView& empty = *screen->zeroState();
-            const double expected = panel ? c.emptyX : 0;
-            EXPECT_EQ(empty.centerXConstraint()->constant(), expected);
-            EXPECT_EQ(empty.frame().center().x() - stack().frame().center().x(), expected);
-            EXPECT_EQ(empty.frame().center().y() - stack().frame().center().y(), 45);
-            EXPECT_EQ(empty.frame().size(), QSizeF(300, 400));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.width() << " x " << c.window.height());
+        resizeWindow(c.window, c.mode);
+        KTZeroStateView& empty = *screen->zeroState();
+        EXPECT_EQ(empty.centerXConstraint()->constant(), c.emptyX);
+        EXPECT_EQ(empty.frame().center().x() - stack().frame().center().x(), c.emptyX);
+        EXPECT_EQ(empty.frame().center().y() - stack().frame().center().y(), 45);
+        EXPECT_EQ(empty.frame().size(), QSizeF(300, 400));
+
+        KTView& panel = *screen->calendarController()->view();
+        ASSERT_EQ(panel.isHidden(), !c.shown);
+        EXPECT_EQ(stack().isCalendarPanelShown(), c.shown);
+        EXPECT_EQ(panel.widthConstraint()->constant(), c.panelWidth);
+        EXPECT_EQ(panel.heightConstraint()->constant(), c.panelHeight);
+        EXPECT_EQ(panel.centerXConstraint()->constant(), c.panelX);
+        if (!c.shown) {
+            continue;
         }
+        const QRectF placed = panel.frame().translated(stack().frame().topLeft());
+        const QRectF view = screen->view()->frame();
+        EXPECT_NEAR(placed.width(), c.panelWidth, 0.01);
+        EXPECT_NEAR(placed.height(), c.panelHeight, 0.01);
+        EXPECT_NEAR(placed.center().x() - view.width() / 2, c.panelX, 0.01);
+        EXPECT_NEAR(placed.bottom(), view.height(), 0.01);
+        const double listHeight = screen->calendarController()->scrollView()->frame().height();
+        EXPECT_EQ(listHeight,
+                  std::ceil(c.panelHeight - screen->calendarController()->calendarView()->frame().height() - 15));
+        // The panel stands beside the cards, never over them, and above them in z order.
+        EXPECT_LE(card(0).frame().right(), panel.frame().left());
+        EXPECT_GT(panel.zPosition(), card(0).zPosition());
+    }
+}
+
+TEST_F(KTCardViewControllerTest, ThePanelListsTheRemindersStillAheadTodayBesideTheCards)
+{
+    storeThree();
+    const KTDate later = at(3 * kHour);
+    manager->saveReminder(
+        tests::ReminderBuilder().titled(QStringLiteral("Dentist")).startingAt(later).dueAt(later).firingAt(later).build(),
+        false);
+    settle();
+    for (const auto& [size, mode, shot] :
+         {std::tuple{QSizeF(950, 600), KTWindowLayoutModeLarge, "panel-mode2.png"},
+          std::tuple{QSizeF(1300, 800), KTWindowLayoutModeExtraLarge, "panel-mode3.png"}}) {
+        SCOPED_TRACE(shot);
+        if (!screen) {
+            open(size, mode);
+        }
+        resizeWindow(size, mode);
+        KTCalendarViewController& panel = *screen->calendarController();
+        ASSERT_FALSE(panel.view()->isHidden());
+        ASSERT_EQ(panel.remindersForCurrentDay().size(), 1u);
+        EXPECT_EQ(panel.remindersForCurrentDay().front()->title(), QStringLiteral("Dentist"));
+        EXPECT_EQ(listTitles().size(), 3) << "the reminder still ahead is not a card yet";
+        saveScreenshot(QString::fromLatin1(shot));
     }
 }
 
@@ -298,6 +351,41 @@ TEST_F(KTCardViewControllerTest, TheStackReloadsFiveMinutesAfterTheLastFetchAndE
     tests::runFor(std::chrono::milliseconds(1100));
     EXPECT_EQ(listTitles().size(), 3) << "a stopped timer reloads nothing";
     EXPECT_EQ(sync->syncRequests(), syncsBeforeStop);
+}
+
+// A reload takes the first cards at once and the rest from the store in the
+// background; what needs every card (a reminder asked for on top, the order a
+// skip stores) still gets all of them.
+TEST_F(KTCardViewControllerTest, ALongStackShowsItsFirstCardsAtOnceAndGetsTheRestInTheBackground)
+{
+    constexpr int kStored = 25;
+    QStringList stored;
+    std::shared_ptr<KTReminderObject> last;
+    for (int i = 1; i <= kStored; ++i) {
+        stored << QStringLiteral("Card %1").arg(i, 2, 10, QLatin1Char('0'));
+        last = store(stored.back());
+    }
+    open();
+    EXPECT_LT(screen->reminders().size(), std::size_t{kStored});
+    EXPECT_EQ(listTitles(), stored.mid(0, listTitles().size())) << "the first cards, in the stack's order";
+    EXPECT_EQ(screen->reminderCount(), std::size_t{kStored});
+    EXPECT_EQ(card(0).reminder()->title(), "Card 01");
+    EXPECT_TRUE(tests::runUntil([this] { return screen->reminders().size() == std::size_t{kStored}; }));
+    EXPECT_EQ(listTitles(), stored);
+
+    screen->showReminderWithID(*last->reminderID());
+    screen->fetchData();
+    EXPECT_TRUE(tests::runUntil([this] { return topTitle() == "Card 25"; }))
+        << "a requested reminder among the cards still to come goes on top once they arrive";
+
+    screen->fetchData();
+    ASSERT_LT(screen->reminders().size(), std::size_t{kStored});
+    screen->shouldSkipTopCard();
+    settleStack();
+    QStringList skipped = stored.mid(1);
+    skipped << stored.front();
+    EXPECT_EQ(listTitles(), skipped);
+    EXPECT_EQ(storedActiveTitles(), skipped) << "the skip stored the order of every card";
 }
 
 TEST_F(KTCardViewControllerTest, StoreNotificationsReloadTheStackAndAnAddedReminderIsFetchedOffTheMainThread)

@@ -84,3 +84,61 @@ TEST_F(KTReminderManagerQueriesTest, HousekeepingRemovesOldCompletionsDuplicates
     EXPECT_TRUE(center->scheduledNotifications().empty()) << "no alert outlives the cleared store";
     EXPECT_EQ(badgeRefreshes, 1);
 }
+
+// The stack reads its first cards without reading the rest: they must be the
+// head of the whole list in the stack's order, whichever of its groups (dated
+// and unranked, ranked, the rest by creation) the cut falls in.
+TEST_F(KTReminderManagerQueriesTest, TheStacksFirstCardsAreTheHeadOfItsWholeList)
+{
+    struct Stored {
+        const char* title;
+        std::optional<std::int64_t> fireOffset;
+        std::int64_t rank;
+        std::optional<std::int64_t> createdOffset;
+    };
+    const Stored stored[] = {
+        {"dated older", -2 * kHour, 0, -kDay},
+        {"dated newer", -kHour, 0, -kDay},
+        {"dated same a", -3 * kHour, 0, -kDay},
+        {"dated same b", -3 * kHour, 0, -2 * kDay},
+        {"ranked 2 a", -2 * kHour, 2, -kDay},
+        {"ranked 5", std::nullopt, 5, -kDay},
+        {"ranked 2 b", -kHour, 2, -kDay},
+        {"ranked 1", -kHour, 1, -kDay},
+        {"undated old", std::nullopt, 0, -3 * kDay},
+        {"undated new", std::nullopt, 0, -kDay},
+        {"negative dated", -kHour, -1, -2 * kDay},
+        {"negative undated", std::nullopt, -2, -2 * kDay},
+        {"no creation date", std::nullopt, 0, std::nullopt},
+    };
+    for (const Stored& entry : stored) {
+        ReminderBuilder builder;
+        if (entry.fireOffset) {
+            builder.startingAt(at(*entry.fireOffset)).firingAt(at(*entry.fireOffset));
+        }
+        const auto reminder = builder.titled(entry.title).build();
+        reminder->setRank(entry.rank);
+        reminder->setCreated_date(entry.createdOffset ? std::optional(at(*entry.createdOffset)) : std::nullopt);
+        manager->saveReminder(reminder, false);
+        settle();
+    }
+    store(ReminderBuilder().startingAt(at(kHour)).firingAt(at(kHour)), "ahead");
+    store(ReminderBuilder().completedAt(at(-kHour)), "done");
+
+    const auto inOrder = [](const KTReminderArray& reminders) {
+        QStringList result;
+        for (const auto& reminder : reminders) {
+            result << reminder->title().value_or(QString());
+        }
+        return result;
+    };
+    const QStringList whole = inOrder(manager->fetchAllActiveRemindersWithDefaultSort(true));
+    ASSERT_EQ(whole.size(), static_cast<qsizetype>(std::size(stored)));
+    for (const std::size_t limit : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{4}, std::size_t{6},
+                                    std::size_t{8}, std::size_t{11}, std::size(stored), std::size(stored) + 5}) {
+        SCOPED_TRACE(limit);
+        const KTStackPage page = manager->fetchFirstActiveRemindersWithDefaultSort(limit);
+        EXPECT_EQ(inOrder(page.reminders), whole.mid(0, static_cast<qsizetype>(limit)));
+        EXPECT_EQ(page.total, whole.size());
+    }
+}

@@ -1,6 +1,7 @@
 #include "platform/ui/table/TableView.h"
 
 #include "platform/ui/animation/AnimationContext.h"
+#include "platform/ui/scroll/ClipView.h"
 #include "platform/ui/scroll/ScrollView.h"
 #include "platform/ui/table/TableCellView.h"
 #include "platform/ui/table/TableColumn.h"
@@ -162,8 +163,14 @@ double TableView::tableWidth() const
 void TableView::updateFrame()
 {
     const QRectF target(frame().topLeft(), QSizeF(tableWidth(), _offsets.back()));
-    if (!sameRect(target, frame())) {
-        setFrame(target);
+    if (sameRect(target, frame())) {
+        return;
+    }
+    setFrame(target);
+    // A shorter table keeps the scroll position in range, also before its window shows.
+    if (ScrollView* scrollView = ScrollView::enclosingScrollView(this)) {
+        ClipView* clip = scrollView->contentView();
+        clip->scrollToPoint(clip->boundsOrigin());
     }
 }
 
@@ -190,6 +197,12 @@ void TableView::tile()
     if (_busy) {
         return;
     }
+    tileRows([this](int row) { return rectOfRow(row); });
+    updateHover();
+}
+
+void TableView::tileRows(const std::function<QRectF(int row)>& startFrame)
+{
     _busy = true;
     const QRectF area = visibleRect().adjusted(0, -overscan, 0, overscan);
     const auto [first, last] = rowsInRect(area);
@@ -205,12 +218,11 @@ void TableView::tile()
     for (int row = first; row <= last; ++row) {
         if (!_visible.count(row)) {
             _visible.emplace(row, makeEntry(row));
-            startFrames.emplace(row, rectOfRow(row));
+            startFrames.emplace(row, startFrame(row));
         }
     }
     placeVisibleRows(startFrames);
     _busy = false;
-    updateHover();
 }
 
 void TableView::placeVisibleRows(const std::map<int, QRectF>& startFrames)
@@ -696,29 +708,11 @@ void TableView::finishRowChanges()
                 entry.rowView->setAlpha(0);
             }
         }
-        _busy = false;
-        const QRectF area = visibleRect().adjusted(0, -overscan, 0, overscan);
-        const auto [first, last] = rowsInRect(area);
-        std::map<int, QRectF> startFrames;
-        _busy = true;
-        for (auto it = _visible.begin(); it != _visible.end();) {
-            if (it->first < first || it->first > last) {
-                recycle(it->second);
-                it = _visible.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (int row = first; row <= last; ++row) {
-            if (!_visible.count(row)) {
-                _visible.emplace(row, makeEntry(row));
-                const int origin = origins[static_cast<std::size_t>(row)];
-                const QRectF now = rectOfRow(row);
-                startFrames.emplace(row, QRectF(QPointF(0, before[static_cast<std::size_t>(origin)]), now.size()));
-            }
-        }
-        placeVisibleRows(startFrames);
-        _busy = false;
+        // Rows coming into sight start where they stood before the updates.
+        tileRows([&](int row) {
+            const int origin = origins[static_cast<std::size_t>(row)];
+            return QRectF(QPointF(0, before[static_cast<std::size_t>(origin)]), rectOfRow(row).size());
+        });
     };
     const QPointer<TableView> self(this);
     const auto finish = [self, leaving] {

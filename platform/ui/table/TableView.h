@@ -73,6 +73,7 @@ public:
     explicit TableView(QWidget* parent = nullptr);
     ~TableView() override;
 
+    // Asked from the next reload on.
     TableViewDataSource* dataSource() const { return _dataSource; }
     void setDataSource(TableViewDataSource* dataSource) { _dataSource = dataSource; }
     TableViewDelegate* delegate() const { return _delegate; }
@@ -85,7 +86,7 @@ public:
     // Null when there is no such column.
     TableColumn* tableColumnWithIdentifier(const QString& identifier) const;
 
-    // The height of rows when the delegate gives none.
+    // The height of rows when the delegate gives none; taken at the next reload.
     double rowHeight() const { return _rowHeight; }
     void setRowHeight(double height);
 
@@ -214,6 +215,9 @@ private:
     QRectF visibleRect() const;
     std::pair<int, int> rowsInRect(const QRectF& rect) const;
     void tile();
+    // The rows in sight get views, those out of sight give theirs back; a
+    // row that gets one starts at the frame given and moves to its own.
+    void tileRows(const std::function<QRectF(int row)>& startFrame);
     RowEntry makeEntry(int row);
     void placeEntry(int row, RowEntry& entry);
     void recycle(RowEntry& entry);

@@ -87,12 +87,11 @@ std::pair<AccountStatus, std::optional<CloudError>> CloudDevice::accountStatus()
     return result;
 }
 
-std::optional<CloudError> CloudDevice::createZone(const QString& zoneName)
+std::optional<CloudError> CloudDevice::modifyZones(std::vector<RecordZoneID> save, std::vector<RecordZoneID> remove)
 {
     bool answered = false;
     std::optional<CloudError> result;
-    auto operation =
-        std::make_shared<ModifyRecordZonesOperation>(std::vector{RecordZoneID(zoneName)}, std::vector<RecordZoneID>());
+    auto operation = std::make_shared<ModifyRecordZonesOperation>(std::move(save), std::move(remove));
     operation->modifyRecordZonesCompletionBlock = [&](const auto&, const auto&,
                                                       const std::optional<CloudError>& error) {
         answered = true;
@@ -103,20 +102,14 @@ std::optional<CloudError> CloudDevice::createZone(const QString& zoneName)
     return result;
 }
 
+std::optional<CloudError> CloudDevice::createZone(const QString& zoneName)
+{
+    return modifyZones({RecordZoneID(zoneName)}, {});
+}
+
 std::optional<CloudError> CloudDevice::deleteZone(const QString& zoneName)
 {
-    bool answered = false;
-    std::optional<CloudError> result;
-    auto operation =
-        std::make_shared<ModifyRecordZonesOperation>(std::vector<RecordZoneID>(), std::vector{RecordZoneID(zoneName)});
-    operation->modifyRecordZonesCompletionBlock = [&](const auto&, const auto&,
-                                                      const std::optional<CloudError>& error) {
-        answered = true;
-        result = error;
-    };
-    _container->privateCloudDatabase()->add(operation);
-    runToEnd(answered);
-    return result;
+    return modifyZones({}, {RecordZoneID(zoneName)});
 }
 
 std::vector<RecordZoneID> CloudDevice::zones(DatabaseScope scope)

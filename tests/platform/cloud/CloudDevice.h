@@ -67,6 +67,8 @@ public:
     platform::cloud::ManualScheduler& scheduler() { return *_scheduler; }
 
     std::pair<platform::cloud::AccountStatus, std::optional<platform::cloud::CloudError>> accountStatus();
+    std::optional<platform::cloud::CloudError> modifyZones(std::vector<platform::cloud::RecordZoneID> save,
+                                                           std::vector<platform::cloud::RecordZoneID> remove);
     std::optional<platform::cloud::CloudError> createZone(const QString& zoneName);
     std::optional<platform::cloud::CloudError> deleteZone(const QString& zoneName);
     std::vector<platform::cloud::RecordZoneID> zones(platform::cloud::DatabaseScope scope);

@@ -1,6 +1,7 @@
 #include "tests/platform/cloud/CloudServer.h"
 
 #include "platform/cloud/EmbeddedBackend.h"
+#include "tests/platform/cloud/PostgresCloudServer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,7 @@ using namespace platform::cloud;
 std::unique_ptr<CloudServer> CloudServer::start(Kind kind)
 {
     if (kind == Kind::PostgreSQL) {
-        ADD_FAILURE() << "No PostgreSQL server in this build";
-        return nullptr;
+        return PostgresCloudServer::start();
     }
     return std::make_unique<EmbeddedCloudServer>();
 }

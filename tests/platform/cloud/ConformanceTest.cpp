@@ -4,6 +4,7 @@
 #include "tests/platform/cloud/CloudServer.h"
 
 #include "platform/cloud/Share.h"
+#include "platform/core/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,20 @@ TEST_P(ConformanceTest, AccountStatusAndIdentity)
 
     ASSERT_FALSE(alice->backend().setAccountStatus(AccountStatus::Restricted));
     EXPECT_EQ(alice->accountStatus().first, AccountStatus::Restricted);
+
+    // Signing out and in again changes the identity, and each change is announced.
+    int announced = 0;
+    auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+        Container::identityDidChangeNotification(), [&](const platform::Notification&) { ++announced; });
+    const auto identity = alice->container().ubiquityIdentityToken();
+    ASSERT_FALSE(alice->backend().setAccountStatus(AccountStatus::NoAccount));
+    EXPECT_EQ(alice->accountStatus().first, AccountStatus::NoAccount);
+    EXPECT_FALSE(alice->container().ubiquityIdentityToken());
+    EXPECT_EQ(announced, 1);
+    ASSERT_FALSE(alice->backend().setAccountStatus(AccountStatus::Available));
+    EXPECT_EQ(alice->accountStatus().first, AccountStatus::Available);
+    EXPECT_EQ(alice->container().ubiquityIdentityToken(), identity);
+    EXPECT_EQ(announced, 2);
 }
 
 TEST_P(ConformanceTest, RecordsKeepEveryKindOfValueAndGetANewTagOnEachSave)
@@ -537,7 +552,35 @@ TEST_P(ConformanceTest, PushesReachTheOtherDevicesOfTheAccount)
     EXPECT_TRUE(mac->waitForPushes(std::chrono::milliseconds(200)).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, ConformanceTest, ::testing::Values(CloudServer::Kind::Embedded),
+TEST_P(ConformanceTest, ADatabaseSubscriptionOnTheSharedDatabaseFiresOnTheOwnersChanges)
+{
+    auto alice = device(QStringLiteral("alice"));
+    auto bob = device(QStringLiteral("bob"));
+    ASSERT_FALSE(alice->createZone(QStringLiteral("Reminders")));
+    auto root = reminderRecord(QStringLiteral("shared"), QStringLiteral("Groceries"));
+    auto share = std::make_shared<Share>(*root);
+    share->setPublicPermission(ParticipantPermission::ReadWrite);
+    auto saved = alice->save({root, share});
+    ASSERT_FALSE(saved.error);
+    ASSERT_FALSE(bob->accept(*bob->metadata(*std::static_pointer_cast<Share>(saved.saved[1])->url()).metadata).error);
+    ASSERT_FALSE(bob->saveSubscription(kShared, Subscription::database(QStringLiteral("shared-changes"))));
+    bob->listenForPushes();
+
+    auto record = alice->fetchOne(kPrivate, RecordID(QStringLiteral("shared"), remindersZone()));
+    record->setObject(kTitle, QStringLiteral("Groceries and milk"));
+    ASSERT_FALSE(alice->modify(kPrivate, {record}).error);
+    auto pushes = bob->waitForPushes(std::chrono::seconds(5));
+    ASSERT_EQ(pushes.size(), 1u);
+    EXPECT_EQ(pushes[0].type, CloudNotification::Type::Database);
+    EXPECT_EQ(pushes[0].subscriptionID, QStringLiteral("shared-changes"));
+    EXPECT_EQ(pushes[0].databaseScope, kShared);
+
+    // A change to a record Bob cannot see tells him nothing.
+    ASSERT_FALSE(alice->save({reminderRecord(QStringLiteral("private"), QStringLiteral("Diary"))}).error);
+    EXPECT_TRUE(bob->waitForPushes(std::chrono::milliseconds(300)).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ConformanceTest, ::testing::Values(TARN_CLOUD_TEST_SERVER),
                          [](const auto& info) { return CloudServer::kindName(info.param).toStdString(); });
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QPainter>
 
 #include <map>
+#include <set>
 #include <vector>
 
 namespace tests {

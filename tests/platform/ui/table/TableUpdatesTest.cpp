@@ -68,6 +68,31 @@ TEST_F(TableUpdatesTest, ARemovedRowSlidesUpWhileTheRowsBelowCloseTheGap)
     EXPECT_EQ(table.frame().height(), table.rectOfRow(10).bottom());
 }
 
+TEST_F(TableUpdatesTest, ASecondRemovalDuringTheSlideEndsWhereBothTakeTheRows)
+{
+    platform::ui::TableView& table = *fixture.table;
+    std::vector<platform::ui::TableRowView*> removed;
+    for (int pass = 0; pass < 2; ++pass) {
+        removed.push_back(table.rowViewAtRow(2, false));
+        fixture.source.rows.erase(fixture.source.rows.begin() + 2);
+        table.removeRowsAtIndexes({2}, RowAnimation::SlideUp);
+        animation.advance(60);
+        const int clicked = table.rowAtPoint(table.rectOfRow(2).center());
+        EXPECT_EQ(clicked, 2) << "a click in the slide finds the row by where it is going";
+    }
+    animation.advance(1000);
+    tests::drainMainQueue();
+    EXPECT_EQ(table.numberOfRows(), 10);
+    for (platform::ui::TableRowView* view : removed) {
+        EXPECT_TRUE(view->isHidden());
+        EXPECT_EQ(view->presentationAlpha(), 1) << "ready for its next row";
+    }
+    for (int row = 0; row < table.numberOfRows(); ++row) {
+        EXPECT_EQ(table.rowViewAtRow(row, false)->presentationFrame(), table.rectOfRow(row)) << row;
+        EXPECT_EQ(fixture.cellAt(row)->row, fixture.source.rows[static_cast<std::size_t>(row)].id) << row;
+    }
+}
+
 TEST_F(TableUpdatesTest, ARemovalWithoutAnimationOrAtDurationZeroIsAtOnce)
 {
     platform::ui::TableView& table = *fixture.table;
