@@ -15,8 +15,9 @@ namespace platform::contacts {
 // The user's address book: the .vcf files of a vCard folder and of its
 // immediate subfolders (one per collection, as vdirsyncer lays them out).
 // Hidden entries and other files are passed over. A file that cannot be
-// read, is too large or holds damaged cards is logged; its complete cards
-// are still read. Every member may be called from any thread.
+// read or is too large is logged and passed over; one with damaged cards is
+// logged and its complete cards are read. Every member may be called from
+// any thread.
 class ContactStore {
 public:
     using AccessCompletion = std::function<void(bool granted, std::optional<ContactsError> error)>;
