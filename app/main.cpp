@@ -139,6 +139,9 @@ int main(int argc, char** argv)
     // Closing the main window only hides it; the application ends through
     // the quit command and its notice.
     QApplication::setQuitOnLastWindowClosed(false);
+    // From the start: a signal that comes during start-up ends the event
+    // loop as soon as it runs.
+    const platform::TerminationSignals terminationSignals;
 
     const QStringList arguments = QCoreApplication::arguments();
     platform::ApplicationInstance instance(kInstanceName);
@@ -179,7 +182,6 @@ int main(int argc, char** argv)
         } else {
             center->respondToArguments(arguments);
         }
-        const platform::TerminationSignals terminationSignals;
         result = QApplication::exec();
     }
     // The agent delivers what is still scheduled once this program has gone.
