@@ -19,6 +19,7 @@
 #include "cards/KTStackViewCard.h"
 #include "cards/KTZeroStateView.h"
 #include "model/KTDatabase.h"
+#include "sync/KTCloudKitManager.h"
 #include "toolkit/KTWindow.h"
 
 #include "platform/application/ApplicationInstance.h"
@@ -127,6 +128,18 @@ void ensureDesktopEntry(const QString& icon)
     }
 }
 
+// With a cloud account in this profile's settings the sync works on it;
+// without one the no-account stand-in stays and nothing reaches a server.
+void installCloudKitManager()
+{
+    if (!KTCloudKitManager::isAccountConfigured()) {
+        return;
+    }
+    if (auto manager = KTCloudKitManager::makeFromSettings()) {
+        KTCloudKitManaging::installSharedInstance(std::move(manager));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -147,6 +160,7 @@ int main(int argc, char** argv)
     installStoreFailureReporter(icon);
     ensureDesktopEntry(icon);
     installNotificationCenter(icon);
+    installCloudKitManager();
 
     int result = 0;
     {
