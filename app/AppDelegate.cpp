@@ -383,7 +383,7 @@ void AppDelegate::getUrl(const QString& url)
             if (shouldShowEditor) {
                 // The tab container opens the editor on a copy; nothing is stored before Save.
                 platform::NotificationCenter::defaultCenter().post(KTEditControllerRequestedNotification, reminder);
-                setFront();
+                _showInterface();
             } else {
                 KTReminderManager::sharedInstance().saveReminder(reminder, true);
             }
@@ -440,11 +440,7 @@ void AppDelegate::didActivateNotification(UserNotificationCenter& center, const 
         // Becoming active fetches again, which must keep the reminder on top.
         _reminderIDToShowWhenActive = _wasActive ? std::nullopt : reminderID;
     }
-    if (_tabWindow) {
-        _showMainWindow();
-    } else if (!_menuBarWindow->isShown()) {
-        _showPopover();
-    }
+    _showInterface();
     // The fetch that moves the reminder up: an application that already is
     // active does not become so, and one that is not may be refused the focus.
     _updateCardController();
@@ -519,6 +515,15 @@ void AppDelegate::togglePopover()
         return;
     }
     _menuBarWindow->isShown() ? _hidePopover() : _showPopover();
+}
+
+void AppDelegate::_showInterface()
+{
+    if (_tabWindow) {
+        _showMainWindow();
+    } else if (_menuBarWindow && !_menuBarWindow->isShown()) {
+        _showPopover();
+    }
 }
 
 void AppDelegate::_showPopover()

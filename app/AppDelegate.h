@@ -154,6 +154,8 @@ private:
     void _updateCardController();
     // The tab container of the current mode, or null.
     KTTabViewController* _activeTabController() const;
+    // The main window to the front, or the panel dropped down when hidden.
+    void _showInterface();
     void _showPopover();
     void _hidePopover();
     void _appModeDidChange();

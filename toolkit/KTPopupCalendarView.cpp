@@ -1,6 +1,7 @@
 #include "toolkit/KTPopupCalendarView.h"
 
 #include "service/KTDayAndTime.h"
+#include "platform/ui/view/Anchor.h"
 #include "toolkit/KTColor.h"
 
 #include <QCalendarWidget>
@@ -22,6 +23,7 @@ constexpr double kCalendarTop = 1;
 constexpr double kCalendarLeft = 16;
 constexpr double kStartingHeight = 190;
 constexpr double kStartingWidth = 150;
+constexpr double kChangingPriority = 999;
 constexpr double kCalendarBelowField = 20;
 constexpr double kExtraHeight = 40;
 constexpr double kExtraWidth = 32;
@@ -103,11 +105,18 @@ void KTPopupCalendarView::_addCalendar()
 
     View& calendar = View::of(*_calendarPicker);
     addSubview(calendar);
-    calendar.setTopConstraint(calendar.pin(Attribute::Top, *this, kCalendarTop));
+    // These follow every resize of the field: as the strongest optional constraints they change without the
+    // solver taking them out and in again.
+    const auto changing = [](const platform::ui::ConstraintPtr& constraint) {
+        constraint->setPriority(kChangingPriority);
+        constraint->setActive(true);
+        return constraint;
+    };
+    calendar.setTopConstraint(changing(calendar.topAnchor() == topAnchor() + kCalendarTop));
     calendar.pin(Attribute::Left, *this, kCalendarLeft);
     calendar.pinSize(kCalendarSize);
-    setHeightConstraint(pinHeight(kStartingHeight));
-    setWidthConstraint(pinWidth(kStartingWidth));
+    setHeightConstraint(changing(heightAnchor() == kStartingHeight));
+    setWidthConstraint(changing(widthAnchor() == kStartingWidth));
 }
 
 void KTPopupCalendarView::onSetPickerSize(const QSizeF& size)

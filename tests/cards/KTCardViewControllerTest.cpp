@@ -12,6 +12,8 @@
 
 #include <QFontMetricsF>
 
+#include <tuple>
+
 namespace {
 
 using platform::ui::View;
@@ -240,6 +242,31 @@ TEST_F(KTCardViewControllerTest, TheCalendarPanelStandsRightOfTheStackInWideWind
         // The panel stands beside the cards, never over them, and above them in z order.
         EXPECT_LE(card(0).frame().right(), panel.frame().left());
         EXPECT_GT(panel.zPosition(), card(0).zPosition());
+    }
+}
+
+TEST_F(KTCardViewControllerTest, ThePanelListsTheRemindersStillAheadTodayBesideTheCards)
+{
+    storeThree();
+    const KTDate later = at(3 * kHour);
+    manager->saveReminder(
+        tests::ReminderBuilder().titled(QStringLiteral("Dentist")).startingAt(later).dueAt(later).firingAt(later).build(),
+        false);
+    settle();
+    for (const auto& [size, mode, shot] :
+         {std::tuple{QSizeF(950, 600), KTWindowLayoutModeLarge, "panel-mode2.png"},
+          std::tuple{QSizeF(1300, 800), KTWindowLayoutModeExtraLarge, "panel-mode3.png"}}) {
+        SCOPED_TRACE(shot);
+        if (!screen) {
+            open(size, mode);
+        }
+        resizeWindow(size, mode);
+        KTCalendarViewController& panel = *screen->calendarController();
+        ASSERT_FALSE(panel.view()->isHidden());
+        ASSERT_EQ(panel.remindersForCurrentDay().size(), 1u);
+        EXPECT_EQ(panel.remindersForCurrentDay().front()->title(), QStringLiteral("Dentist"));
+        EXPECT_EQ(listTitles().size(), 3) << "the reminder still ahead is not a card yet";
+        saveScreenshot(QString::fromLatin1(shot));
     }
 }
 

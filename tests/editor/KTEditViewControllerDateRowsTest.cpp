@@ -225,6 +225,16 @@ TEST_F(KTEditViewControllerDateRowsTest, EachPopoverOpensAnewAndClosingOneReleas
     tests::drainMainQueue();
     EXPECT_FALSE(screen.customRepeatPopover());
     EXPECT_FALSE(screen.repeatController());
+
+    // A double press opens one popover, the second.
+    click(*screen.setDateButton());
+    KTDatePopoverViewController* first = screen.dateController();
+    click(*screen.setDateButton());
+    tests::drainMainQueue();
+    ASSERT_TRUE(screen.datePopover());
+    EXPECT_TRUE(screen.datePopover()->isShown());
+    EXPECT_NE(screen.dateController(), first);
+    EXPECT_FALSE(screen.customRepeatPopover());
 }
 
 TEST_F(KTEditViewControllerDateRowsTest, TheDateSettingsPopoverWritesTheEarlyAlertAndTheSwitches)
