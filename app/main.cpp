@@ -19,6 +19,7 @@
 #include "cards/KTStackViewCard.h"
 #include "cards/KTZeroStateView.h"
 #include "model/KTDatabase.h"
+#include "service/KTReminderManager.h"
 #include "sync/KTCloudKitManager.h"
 #include "toolkit/KTWindow.h"
 
@@ -138,7 +139,9 @@ void installCloudKitManager()
         return;
     }
     if (auto manager = KTCloudKitManager::makeFromSettings()) {
-        KTCloudKitManaging::installSharedInstance(std::move(manager));
+        if (KTCloudKitManaging::installSharedInstance(manager)) {
+            manager->attachStore(&KTReminderManager::sharedInstance(), &KTDatabase::sharedDatabase());
+        }
     }
 }
 

@@ -3,7 +3,10 @@
 #include "sync/KTCloudKitErrorType.h"
 
 #include "service/KTCloudKitManaging.h"
+#include "service/KTReminderManager.h"
 #include "service/KTUserDefaults.h"
+
+#include "model/KTDatabase.h"
 
 #include "platform/cloud/Container.h"
 #include "platform/cloud/Record.h"
@@ -14,6 +17,8 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
+#include <map>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,9 +26,18 @@
 #include <vector>
 
 // The iCloud sync on the cloud layer: the record operations through which
-// the reminder service mirrors each change, and the private zone they
-// address. Callbacks arrive on the cloud layer's queue; retries wait on the
-// scheduler given, so a test's manual scheduler orders them with the rest.
+// the reminder service mirrors each change, the private zone they address,
+// and the full pass that brings the store and the server in step. Callbacks
+// arrive on the cloud layer's queue; retries and the pass's time-out wait on
+// the scheduler given, so a test's manual scheduler orders them with the rest.
+//
+// A pass: the account and identity checks, the zone, the remote changes
+// since the stored tokens (merged by the newer modification date), the
+// uploads of what never reached the server, the pushes of local changes, the
+// tombstones, the check for records deleted elsewhere, de-duplication. Each
+// pass has a generation and ends once, with one finished notice; a request
+// made while one runs is run after it; what answers after the 60-second
+// time-out belongs to a pass gone by and does nothing.
 class KTCloudKitManager final : public KTCloudKitManaging, public std::enable_shared_from_this<KTCloudKitManager> {
 public:
     struct Environment {
@@ -34,6 +48,15 @@ public:
         KTUserDefaults* defaults = nullptr;
         // The file that keeps the private zone's identifier between launches.
         QString zoneFilePath;
+        // The user's iCloud switch; on when not given.
+        std::function<bool()> isCloudKitOn;
+        // Where the finished and time-out notices are posted (the main queue
+        // in the application); at once when not given.
+        std::function<void(std::function<void()>)> mainQueue;
+        // The store and its service the pass reads and writes; set once with
+        // attachStore() before the first pass. Not owned.
+        KTReminderManager* reminders = nullptr;
+        KTDatabase* database = nullptr;
     };
 
     using RecordSuccess = std::function<void(const platform::cloud::RecordPtr& record)>;
@@ -54,6 +77,9 @@ public:
 
     static std::shared_ptr<KTCloudKitManager> make(Environment environment);
     ~KTCloudKitManager() override;
+
+    // The service and store the pass works on; before the first pass.
+    void attachStore(KTReminderManager* reminders, KTDatabase* database);
 
     void syncChangesFromCloudKit() override;
     bool isSyncing() const override;
@@ -97,6 +123,7 @@ public:
 
 private:
     struct Batch;
+    using StepFailure = std::function<void(const std::optional<platform::cloud::CloudError>& error)>;
 
     explicit KTCloudKitManager(Environment environment);
 
@@ -117,9 +144,48 @@ private:
     void _savePrivateZone(const platform::cloud::RecordZoneID& zoneID);
     void _createPrivateZone(std::function<void()> completion, ModifyFailure failure);
 
+    bool _isConnected() const;
+    bool _isCloudKitOn() const;
+    void _onMain(std::function<void()> block) const;
+    void _post(const QString& name) const;
+    void _checkForUpdatedUbiquityIdentity();
+    void _startPass();
+    bool _isCurrent(std::uint64_t generation) const;
+    void _handleError(const std::optional<platform::cloud::CloudError>& error);
+    void _endPass(std::uint64_t generation, const std::optional<platform::cloud::CloudError>& error);
+    void _timeoutPeriodReached(std::uint64_t generation);
+    void _fetchRemoteChanges(std::uint64_t generation, int attemptsLeft, std::function<void()> success,
+                             StepFailure failure);
+    void _fetchZoneChanges(std::uint64_t generation, int attemptsLeft, std::function<void()> success,
+                           StepFailure failure);
+    void _recreatePrivateZone(std::uint64_t generation, std::function<void()> success, StepFailure failure);
+    void _handleRemoteRecord(const platform::cloud::RecordPtr& record);
+    void _mergeLocalReminderObject(const std::shared_ptr<KTReminderObject>& reminder,
+                                   const platform::cloud::RecordPtr& record);
+    void _beginPush();
+    void _endPush();
+    void _pushLocalAdditions(std::uint64_t generation, std::function<void()> completion, StepFailure failure);
+    void _markPersisted(const std::vector<platform::cloud::RecordPtr>& saved,
+                        const std::map<QString, std::optional<KTDate>>& readDates);
+    void _pushLocalChanges(std::uint64_t generation, std::function<void()> completion, StepFailure failure);
+    void _handleMissingRecord(const std::shared_ptr<KTReminderObject>& reminder);
+    void _deleteTombstones(const std::vector<std::shared_ptr<KTReminderObject>>& tombstones,
+                           std::function<void()> completion = nullptr);
+    void _handleLocalDeletions(std::uint64_t generation, std::function<void()> completion);
+    void _checkForDeletedItems(std::uint64_t generation,
+                               std::shared_ptr<const std::vector<std::shared_ptr<KTReminderObject>>> candidates,
+                               std::size_t offset, std::function<void()> completion);
+
     Environment _environment;
     std::atomic<bool> _isSyncing = false;
     std::atomic<bool> _hasiCloudAccess = false;
     mutable std::mutex _mutex;
     std::optional<platform::cloud::RecordZoneID> _privateRecordZoneID;
+    std::uint64_t _generation = 0;
+    bool _passRunning = false;
+    bool _passRequested = false;
+    bool _didReceiveCriticalError = false;
+    bool _zoneRecreated = false;
+    int _pushesInFlight = 0;
+    std::optional<KTDate> _syncStart;
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QUuid>
+
 namespace tests::sync {
 
 using namespace platform::cloud;
@@ -18,7 +20,8 @@ constexpr int kIdleRounds = 64;
 
 SyncDevice::SyncDevice(const QString& serverDirectory, const QString& account, const QString& device,
                        const QString& zoneFilePath)
-    : _scheduler(std::make_shared<ManualScheduler>())
+    : _defaults(QStringLiteral("sync-device-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , _scheduler(std::make_shared<ManualScheduler>())
     , _faults(std::make_shared<FaultInjector>())
 {
     QString error;
@@ -27,11 +30,12 @@ SyncDevice::SyncDevice(const QString& serverDirectory, const QString& account, c
     auto backend = EmbeddedBackend::open(serverDirectory,
                                          SqlBackend::Configuration{kContainer, {account, device, profile}}, &error);
     EXPECT_TRUE(backend) << error.toStdString();
-    _container = Container::make(kContainer, std::shared_ptr<Backend>(std::move(backend)), _scheduler, _faults);
+    _backend = std::shared_ptr<Backend>(std::move(backend));
+    _container = Container::make(kContainer, _backend, _scheduler, _faults);
     KTCloudKitManager::Environment environment;
     environment.container = _container;
     environment.scheduler = _scheduler;
-    environment.defaults = &KTUserDefaults::sharedInstance();
+    environment.defaults = &_defaults;
     environment.zoneFilePath = zoneFilePath;
     _manager = KTCloudKitManager::make(std::move(environment));
 }
@@ -57,6 +61,13 @@ void SyncDevice::connect()
     runUntilIdle();
     EXPECT_TRUE(connected);
     EXPECT_TRUE(_manager->hasiCloudAccess());
+}
+
+void SyncDevice::deleteZoneOnServer(const QString& zoneName)
+{
+    // On the container's queue, the one thread the backend is used from.
+    _scheduler->schedule([this, zoneName] { EXPECT_FALSE(_backend->deleteZoneOnServer(RecordZoneID(zoneName))); });
+    runUntilIdle();
 }
 
 RecordPtr SyncDevice::serverRecord(const QString& recordName)

@@ -30,6 +30,7 @@ public:
     platform::cloud::FaultInjector& faults() { return *_faults; }
     platform::cloud::ManualScheduler& scheduler() { return *_scheduler; }
     platform::cloud::Container& container() { return *_container; }
+    KTUserDefaults& defaults() { return _defaults; }
 
     // Runs everything due, and what that schedules, until nothing is left that is due.
     void runUntilIdle();
@@ -38,10 +39,15 @@ public:
     // Checks the account and learns the private zone, as a pass begins.
     void connect();
 
+    // What the server itself may do: drop one of the account's zones with its records.
+    void deleteZoneOnServer(const QString& zoneName);
     // The record as the server holds it, or null.
     platform::cloud::RecordPtr serverRecord(const QString& recordName);
 
 private:
+    // This device's own suite, so that two devices keep their own tokens.
+    KTUserDefaults _defaults;
+    std::shared_ptr<platform::cloud::Backend> _backend;
     std::shared_ptr<platform::cloud::ManualScheduler> _scheduler;
     std::shared_ptr<platform::cloud::FaultInjector> _faults;
     std::shared_ptr<platform::cloud::Container> _container;
