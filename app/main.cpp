@@ -19,14 +19,18 @@
 #include "cards/KTStackViewCard.h"
 #include "cards/KTZeroStateView.h"
 #include "model/KTDatabase.h"
+#include "service/KTReminderManager.h"
+#include "sync/KTCloudKitManager.h"
 #include "toolkit/KTWindow.h"
 
 #include "platform/application/ApplicationInstance.h"
+#include "platform/application/TerminationSignals.h"
 #include "platform/core/AppGroupContainer.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/notifications/DBusBackend.h"
 #include "platform/notifications/ImmediateNotice.h"
+#include "platform/notifications/NotificationAgent.h"
 #include "platform/notifications/UserNotificationCenter.h"
 
 #include <QApplication>
@@ -127,6 +131,20 @@ void ensureDesktopEntry(const QString& icon)
     }
 }
 
+// With a cloud account in this profile's settings the sync works on it;
+// without one the no-account stand-in stays and nothing reaches a server.
+void installCloudKitManager()
+{
+    if (!KTCloudKitManager::isAccountConfigured()) {
+        return;
+    }
+    if (auto manager = KTCloudKitManager::makeFromSettings()) {
+        if (KTCloudKitManaging::installSharedInstance(manager)) {
+            manager->attachStore(&KTReminderManager::sharedInstance(), &KTDatabase::sharedDatabase());
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -137,6 +155,9 @@ int main(int argc, char** argv)
     // Closing the main window only hides it; the application ends through
     // the quit command and its notice.
     QApplication::setQuitOnLastWindowClosed(false);
+    // From the start: a signal that comes during start-up ends the event
+    // loop as soon as it runs.
+    const platform::TerminationSignals terminationSignals;
 
     const QStringList arguments = QCoreApplication::arguments();
     platform::ApplicationInstance instance(kInstanceName);
@@ -147,12 +168,21 @@ int main(int argc, char** argv)
     installStoreFailureReporter(icon);
     ensureDesktopEntry(icon);
     installNotificationCenter(icon);
+    installCloudKitManager();
+    const std::shared_ptr<platform::notifications::UserNotificationCenter> center =
+        platform::notifications::UserNotificationCenter::defaultUserNotificationCenter();
 
     int result = 0;
     {
         AppDelegate delegate(kDesktopFileName);
+        // The answer to an alert that the notification agent showed goes to
+        // the centre, which hands it to the delegate as for its own alerts.
         QObject::connect(&instance, &platform::ApplicationInstance::activated, &delegate,
-                         &AppDelegate::handOverArguments);
+                         [&delegate, center](const QStringList& handed) {
+                             if (!center->respondToArguments(handed)) {
+                                 delegate.handOverArguments(handed);
+                             }
+                         });
 
         std::unique_ptr<FirstCardReporter> reporter;
         if (qEnvironmentVariableIsSet(kFirstCardHookVariable)) {
@@ -162,12 +192,17 @@ int main(int argc, char** argv)
 
         delegate.applicationWillFinishLaunching();
         delegate.applicationDidFinishLaunching();
-        // Launched to open a URL: the URL is handled like one handed over later.
+        // Launched to open a URL, or by an answer to an alert: handled like
+        // one handed over later.
         if (const std::optional<QString> url = AppDelegate::schemeURLArgument(arguments)) {
             delegate.getUrl(*url);
+        } else {
+            center->respondToArguments(arguments);
         }
         result = QApplication::exec();
     }
+    // The agent delivers what is still scheduled once this program has gone.
+    platform::notifications::NotificationAgent::handOver(*center);
     platform::notifications::UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
     return result;
 }

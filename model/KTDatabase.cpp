@@ -330,7 +330,8 @@ void answerOnMainThread(std::function<void()> work)
 
 const QString& KTDatabase::appGroupIdentifier()
 {
-    static const QString identifier = QStringLiteral("X9QK4WZ2RB.group.com.velmora.Quenlow");
+    // Named once, in the build, which gives it to every program of the group.
+    static const QString identifier = QStringLiteral(TARN_APP_GROUP);
     return identifier;
 }
 
@@ -810,6 +811,51 @@ KTDatabase::_reminderObjectsForManagedObjects(std::vector<ReminderEntity> entiti
         reminders.push_back(KTReminderObject::makeFollowingStore(std::move(entity.fields)));
     }
     return reminders;
+}
+
+bool KTDatabase::applySyncWrite(const QString& reminderID, std::optional<KTDate> readModifiedDate,
+                                const KTSyncWrite& write)
+{
+    static const QString markSql =
+        QStringLiteral("UPDATE %1 SET \"didPersistToiCloud\" = COALESCE(?, \"didPersistToiCloud\"), "
+                       "\"hasLocalChanges\" = COALESCE(?, \"hasLocalChanges\"), "
+                       "\"shouldDeleteRemote\" = COALESCE(?, \"shouldDeleteRemote\") WHERE \"_pk\" = ?")
+            .arg(quoted(kEntityName));
+    const auto mark = [](const std::optional<bool>& value) { return value ? toValue(*value) : Value(Null{}); };
+    bool written = false;
+    _queue.sync([&] {
+        const std::vector<std::int64_t> keys = _primaryKeysOfReminderID(reminderID);
+        if (keys.empty()) {
+            return;
+        }
+        const std::vector<ReminderEntity> stored =
+            _fetchEntities(platform::sql::Predicate::equal(KTReminderKey::reminderID, reminderID), {}, 1);
+        if (stored.empty() || stored.front().fields.modified_date != readModifiedDate) {
+            return;
+        }
+        written = saveWithContext([&] {
+            if (write.values) {
+                const Lookup lookup = _updateDatabaseObjectWithReminderAttributes(*write.values);
+                if (!lookup.primaryKey || lookup.failed || !_setModifiedDate(*lookup.primaryKey, write.values->modified_date())) {
+                    return false;
+                }
+            }
+            Statement& statement = _connection->cached(markSql);
+            statement.bind(1, mark(write.didPersistToiCloud));
+            statement.bind(2, mark(write.hasLocalChanges));
+            statement.bind(3, mark(write.shouldDeleteRemote));
+            statement.bind(4, keys.front());
+            const bool updated = statement.execute();
+            statement.reset();
+            return updated;
+        });
+    });
+    if (written && write.values) {
+        answerOnMainThread([values = write.values] {
+            platform::NotificationCenter::defaultCenter().post(KTReminderObjectUpdatedNotification, values);
+        });
+    }
+    return written;
 }
 
 KTFetchResult KTDatabase::fetchRemindersForPredicate(const std::optional<platform::sql::Predicate>& predicate,
