@@ -21,6 +21,8 @@
 #include "cards/KTStackViewCard.h"
 #include "cards/KTZeroStateView.h"
 #include "model/KTDatabase.h"
+#include "service/KTReminderManager.h"
+#include "sync/KTCloudKitManager.h"
 #include "toolkit/KTWindow.h"
 
 #include "platform/application/ApplicationInstance.h"
@@ -139,6 +141,20 @@ void ensureDesktopEntry(const QString& icon)
     }
 }
 
+// With a cloud account in this profile's settings the sync works on it;
+// without one the no-account stand-in stays and nothing reaches a server.
+void installCloudKitManager()
+{
+    if (!KTCloudKitManager::isAccountConfigured()) {
+        return;
+    }
+    if (auto manager = KTCloudKitManager::makeFromSettings()) {
+        if (KTCloudKitManaging::installSharedInstance(manager)) {
+            manager->attachStore(&KTReminderManager::sharedInstance(), &KTDatabase::sharedDatabase());
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -152,6 +168,9 @@ int main(int argc, char** argv)
     // Closing the main window only hides it; the application ends through
     // the quit command and its notice.
     QApplication::setQuitOnLastWindowClosed(false);
+    // From the start: a signal that comes during start-up ends the event
+    // loop as soon as it runs.
+    const platform::TerminationSignals terminationSignals;
 
     const QStringList arguments = QCoreApplication::arguments();
     platform::ApplicationInstance instance(kInstanceName);
@@ -162,6 +181,7 @@ int main(int argc, char** argv)
     installStoreFailureReporter(icon);
     ensureDesktopEntry(icon);
     installNotificationCenter(icon);
+    installCloudKitManager();
     const std::shared_ptr<platform::notifications::UserNotificationCenter> center =
         platform::notifications::UserNotificationCenter::defaultUserNotificationCenter();
 
@@ -194,7 +214,6 @@ int main(int argc, char** argv)
         } else {
             center->respondToArguments(arguments);
         }
-        const platform::TerminationSignals terminationSignals;
         result = QApplication::exec();
     }
     // The agent delivers what is still scheduled once this program has gone.
