@@ -19,6 +19,8 @@
 #include "cards/KTStackViewCard.h"
 #include "cards/KTZeroStateView.h"
 #include "model/KTDatabase.h"
+#include "service/KTReminderManager.h"
+#include "sync/KTCloudKitManager.h"
 #include "toolkit/KTWindow.h"
 
 #include "platform/application/ApplicationInstance.h"
@@ -129,6 +131,20 @@ void ensureDesktopEntry(const QString& icon)
     }
 }
 
+// With a cloud account in this profile's settings the sync works on it;
+// without one the no-account stand-in stays and nothing reaches a server.
+void installCloudKitManager()
+{
+    if (!KTCloudKitManager::isAccountConfigured()) {
+        return;
+    }
+    if (auto manager = KTCloudKitManager::makeFromSettings()) {
+        if (KTCloudKitManaging::installSharedInstance(manager)) {
+            manager->attachStore(&KTReminderManager::sharedInstance(), &KTDatabase::sharedDatabase());
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,6 +165,7 @@ int main(int argc, char** argv)
     installStoreFailureReporter(icon);
     ensureDesktopEntry(icon);
     installNotificationCenter(icon);
+    installCloudKitManager();
     const std::shared_ptr<platform::notifications::UserNotificationCenter> center =
         platform::notifications::UserNotificationCenter::defaultUserNotificationCenter();
 
