@@ -1,6 +1,8 @@
 #include "app/KTTabViewController.h"
 
 #include "cards/KTCardViewController.h"
+#include "cards/KTStackViewItem.h"
+#include "editor/KTChecklistViewController.h"
 #include "editor/KTEditViewController.h"
 #include "model/KTDispatch.h"
 #include "platform/core/NotificationCenter.h"
@@ -341,6 +343,19 @@ void KTTabViewController::_addObservers()
                 }
             });
         }));
+    _observers.push_back(center.addObserver(
+        KTChecklistRequestedNotification,
+        [weakSelf = QPointer<KTTabViewController>(this)](const platform::Notification& notification) {
+            const auto* reminder = notification.objectAs<std::shared_ptr<KTReminderObject>>();
+            if (!reminder || !*reminder) {
+                return;
+            }
+            KTRunOnMainThread([weakSelf, reminder = *reminder] {
+                if (weakSelf) {
+                    weakSelf->showChecklistControllerWithReminder(reminder);
+                }
+            });
+        }));
 }
 
 void KTTabViewController::_showTourIfNecessary()
@@ -409,6 +424,11 @@ bool KTTabViewController::showOverlay(std::unique_ptr<KTBaseViewController> over
     _postMenuStateForOverlay(kind);
     _addController(*_overlay, true, false);
     return true;
+}
+
+bool KTTabViewController::showChecklistControllerWithReminder(const std::shared_ptr<KTReminderObject>& reminder)
+{
+    return showOverlay(std::make_unique<KTChecklistViewController>(reminder), KTOverlayKind::Screen);
 }
 
 void KTTabViewController::_addController(KTBaseViewController& child, bool shouldAnimate, bool shouldHideContainer)

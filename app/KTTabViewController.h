@@ -80,11 +80,11 @@ inline const QString KTListViewShouldSearchNotification =
 // commands apply. Main thread only: every view change runs there.
 //
 // While the tour flag is not set, the view is built with the first-run tour
-// shown over it. Until the list, the checklist and sharing screens exist, the
-// list button is disabled and the requests for those screens are not
-// observed. The editor always opens on a copy of a stored reminder, the top
-// card's included, so that closing it without saving leaves every record of
-// the reminder as it was.
+// shown over it. Until the list and the sharing screen exist, the list
+// button is disabled and the requests for those screens are not observed.
+// The editor always opens on a copy of a stored reminder, the top card's
+// included, so that closing it without saving leaves every record of the
+// reminder as it was; the checklist screen opens on the card's own record.
 class KTTabViewController : public QObject, public KTBaseViewControllerDelegate, public KTButtonDelegate {
     Q_OBJECT
 
@@ -138,6 +138,9 @@ public:
     // overlay is dropped, false returned) while another overlay is shown and
     // before the view is built.
     bool showOverlay(std::unique_ptr<KTBaseViewController> overlay, KTOverlayKind kind);
+    // The checklist screen on the reminder itself (not a copy), as the
+    // card's "com.velmora.KTChecklistRequestedNotification" asks.
+    bool showChecklistControllerWithReminder(const std::shared_ptr<KTReminderObject>& reminder);
 
     // Adds a screen: the shown overlay into the full-window container, any
     // other child into the content area. Its container starts hidden when

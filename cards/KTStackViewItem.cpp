@@ -137,7 +137,6 @@ const QString kAccessibilityFormat = QStringLiteral("%@, %@, %@");
 const QString kMeasuringLine = QStringLiteral("A");
 const QString kEllipsis = QStringLiteral("\u2026");
 
-const QString kChecklistRequestedNotification = QStringLiteral("com.velmora.KTChecklistRequestedNotification");
 const QString kShareRequestedNotification = QStringLiteral("com.velmora.KTShareControllerRequested");
 
 // Links in notes: web addresses and mail addresses; anything else stays text.
@@ -441,7 +440,7 @@ void KTStackViewItem::_addViews()
     _checklistButton = checklist;
     _sharingButton = sharing;
     connect(_checklistButton, &QPushButton::clicked, this,
-            [this] { _postWithReminder(kChecklistRequestedNotification); });
+            [this] { _postWithReminder(KTChecklistRequestedNotification); });
     connect(_sharingButton, &QPushButton::clicked, this, [this] { _postWithReminder(kShareRequestedNotification); });
 
     _gradientView = new FillImageView(kGradientImage);

@@ -23,6 +23,9 @@ class KTTextField;
 class QTextBrowser;
 class QTextEdit;
 
+// Posted by a card's checklist button; object: the card's std::shared_ptr<KTReminderObject>.
+inline const QString KTChecklistRequestedNotification = QStringLiteral("com.velmora.KTChecklistRequestedNotification");
+
 // One card of the card stack: a reminder's date line, title, notes and topic
 // picture on a white card body, round checklist and share buttons in the top
 // corner and a footer with the complete, snooze and skip buttons. The card

@@ -1,11 +1,13 @@
 #include "cards/KTSnoozeMenu.h"
 #include "cards/KTStackView.h"
+#include "cards/KTStackViewItem.h"
 #include "cards/KTZeroStateView.h"
 #include "toolkit/KTImageView.h"
 #include "toolkit/KTItemCountTextField.h"
 #include "toolkit/KTTextField.h"
 
 #include "cards/KTCardViewController.h"
+#include "editor/KTChecklistViewController.h"
 #include "toolkit/KTWindow.h"
 #include "app/KTMenuViewController.h"
 #include "app/KTTabViewController.h"
@@ -525,6 +527,31 @@ TEST_F(KTTabViewControllerTest, settingsButtonOpensPreferencesInDockModeAndItsMe
     EXPECT_EQ(commands.posts, (QStringList{KTSettingsMenuActionNotification, KTShowKeyboardShortcutsNotification,
                                            KTQuitActionNotification}));
     EXPECT_TRUE(commands.objectless);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KTTabViewControllerTest, aChecklistRequestOpensTheChecklistScreenOnTheReminderItself)
+{
+    const std::shared_ptr<KTReminderObject> reminder = cards().topCardReminder();
+    ASSERT_NE(reminder, nullptr);
+    recorder->clear();
+    platform::NotificationCenter::defaultCenter().post(KTChecklistRequestedNotification, reminder);
+    ASSERT_TRUE(tests::runUntil([this] { return tabs->toolbar()->isHidden(); }));
+    auto* screen = qobject_cast<KTChecklistViewController*>(tabs->overlayController());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->reminder(), reminder) << "no copy";
+    EXPECT_EQ(recorder->posts, QStringList{KTDisableCardControllerMenuActionsNotification});
+
+    // Escape leaves it open; Done closes it.
+    tabs->view()->setFocus();
+    press(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_TRUE(tabs->hasOverlay());
+    screen->rightButton()->click();
+    ASSERT_TRUE(tests::runUntil([this] { return closed(); }));
+    EXPECT_FALSE(tabs->toolbar()->isHidden());
 }
 
 } // namespace

@@ -55,6 +55,11 @@ struct Image::Contents {
     QByteArray vector;
     QImage raster;
     QSizeF size;
+    // The vector parsed once, on its first draw, for every draw after: cards
+    // and buttons draw their pictures on every frame of an animation. Copies
+    // of the picture may be drawn on several threads, one at a time.
+    mutable std::mutex rendererLock;
+    mutable std::unique_ptr<QSvgRenderer> renderer;
 };
 
 Image::Image() = default;
@@ -153,8 +158,11 @@ void Image::draw(QPainter& painter, const QRectF& target) const
         return;
     }
     if (_contents->raster.isNull()) {
-        QSvgRenderer renderer(_contents->vector);
-        renderer.render(&painter, target);
+        std::lock_guard lock(_contents->rendererLock);
+        if (!_contents->renderer) {
+            _contents->renderer = std::make_unique<QSvgRenderer>(_contents->vector);
+        }
+        _contents->renderer->render(&painter, target);
         return;
     }
     painter.save();

@@ -35,9 +35,8 @@ const QString kDeleteItem = QStringLiteral("edit-delete");
 
 bool isTypedText(const QString& text)
 {
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar character) {
-        return character.isPrint() || character == u'\t';
-    });
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(),
+                                          [](QChar character) { return character.isPrint() || character == u'\t'; });
 }
 
 } // namespace
@@ -512,8 +511,7 @@ void TextView::_applyParagraphStyle()
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         QTextBlockFormat format = block.blockFormat();
         const double spacing = block == last ? 0 : _style.paragraphSpacing;
-        const bool fixed = _style.minimumLineHeight > 0 &&
-                           _style.minimumLineHeight == _style.maximumLineHeight;
+        const bool fixed = _style.minimumLineHeight > 0 && _style.minimumLineHeight == _style.maximumLineHeight;
         if (format.bottomMargin() == spacing && (!fixed || format.lineHeight() == _style.minimumLineHeight)) {
             continue;
         }

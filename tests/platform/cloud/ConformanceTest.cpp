@@ -30,7 +30,30 @@ protected:
         return std::make_unique<CloudDevice>(server->open(account, device));
     }
 
+    // The owner's record "shared" in the zone "Reminders" under a share of the
+    // permission, and the link; the joiner (when given) has joined by it.
+    QString shareGroceries(CloudDevice& owner, ParticipantPermission permission, CloudDevice* joiner)
+    {
+        EXPECT_FALSE(owner.createZone(QStringLiteral("Reminders")));
+        auto root = reminderRecord(QStringLiteral("shared"), QStringLiteral("Groceries"));
+        auto share = std::make_shared<Share>(*root);
+        shareID = share->recordID();
+        share->setPublicPermission(permission);
+        auto saved = owner.save({root, share});
+        if (saved.error || saved.saved.size() != 2) {
+            ADD_FAILURE() << "the share was not saved";
+            return QString();
+        }
+        const QString url = std::static_pointer_cast<Share>(saved.saved[1])->url().value_or(QString());
+        if (joiner) {
+            auto metadata = joiner->metadata(url).metadata;
+            EXPECT_TRUE(metadata && !joiner->accept(*metadata).error);
+        }
+        return url;
+    }
+
     std::unique_ptr<CloudServer> server;
+    RecordID shareID{QString()};
 };
 
 std::optional<CloudErrorCode> codeOf(const std::optional<CloudError>& error)
@@ -498,14 +521,7 @@ TEST_P(ConformanceTest, StoppingAShareTakesItFromTheParticipants)
 {
     auto alice = device(QStringLiteral("alice"));
     auto bob = device(QStringLiteral("bob"));
-    ASSERT_FALSE(alice->createZone(QStringLiteral("Reminders")));
-    auto root = reminderRecord(QStringLiteral("shared"), QStringLiteral("Groceries"));
-    auto share = std::make_shared<Share>(*root);
-    share->setPublicPermission(ParticipantPermission::ReadOnly);
-    auto saved = alice->save({root, share});
-    ASSERT_FALSE(saved.error);
-    const QString url = *std::static_pointer_cast<Share>(saved.saved[1])->url();
-    ASSERT_FALSE(bob->accept(*bob->metadata(url).metadata).error);
+    const QString url = shareGroceries(*alice, ParticipantPermission::ReadOnly, bob.get());
     const RecordZoneID aliceZone(QStringLiteral("Reminders"), QStringLiteral("alice"));
     const RecordID sharedID(QStringLiteral("shared"), aliceZone);
 
@@ -517,7 +533,7 @@ TEST_P(ConformanceTest, StoppingAShareTakesItFromTheParticipants)
 
     auto zoneToken = bob->zoneChanges(kShared, aliceZone, std::nullopt).token;
     auto databaseToken = bob->databaseChanges(kShared, std::nullopt).token;
-    ASSERT_FALSE(alice->modify(kPrivate, {}, {share->recordID()}).error);
+    ASSERT_FALSE(alice->modify(kPrivate, {}, {shareID}).error);
 
     EXPECT_FALSE(alice->fetchOne(kPrivate, RecordID(QStringLiteral("shared"), remindersZone()))->share());
     EXPECT_EQ(bob->databaseChanges(kShared, databaseToken).deleted, std::vector{aliceZone});
@@ -556,13 +572,7 @@ TEST_P(ConformanceTest, ADatabaseSubscriptionOnTheSharedDatabaseFiresOnTheOwners
 {
     auto alice = device(QStringLiteral("alice"));
     auto bob = device(QStringLiteral("bob"));
-    ASSERT_FALSE(alice->createZone(QStringLiteral("Reminders")));
-    auto root = reminderRecord(QStringLiteral("shared"), QStringLiteral("Groceries"));
-    auto share = std::make_shared<Share>(*root);
-    share->setPublicPermission(ParticipantPermission::ReadWrite);
-    auto saved = alice->save({root, share});
-    ASSERT_FALSE(saved.error);
-    ASSERT_FALSE(bob->accept(*bob->metadata(*std::static_pointer_cast<Share>(saved.saved[1])->url()).metadata).error);
+    shareGroceries(*alice, ParticipantPermission::ReadWrite, bob.get());
     ASSERT_FALSE(bob->saveSubscription(kShared, Subscription::database(QStringLiteral("shared-changes"))));
     bob->listenForPushes();
 

@@ -1,0 +1,6 @@
+#include "editor/KTChecklistTextViewDelegate.h"
+
+bool KTChecklistTextViewDelegate::checklistCommandShouldContinueOnPressReturn(KTChecklistTextView&)
+{
+    return true;
+}
