@@ -46,10 +46,8 @@ using platform::ui::AnimationContext;
 using platform::ui::Attribute;
 using platform::ui::View;
 
-// The commands and checklist changes the editor follows, posted by the main menu and the checklist control.
+// The main menu's save command.
 const QString kSaveCardMenuActionNotification = QStringLiteral("com.velmora.KTSaveCardMenuActionNotification");
-const QString kChecklistCheckUpdatedNotification = QStringLiteral("com.velmora.KTChecklistCheckUpdated");
-const QString kChecklistTextViewUpdatedNotification = QStringLiteral("com.velmora.KTChecklistTextViewUpdated");
 
 // The smallest activation radius of a place reminder, in metres.
 constexpr std::uint64_t kMinimumActivationDistance = 150;
@@ -115,6 +113,7 @@ constexpr double kContainerPlace = 110;
 constexpr double kContentBelowTexts = 104 + 30 + 15;
 constexpr double kContentAroundCalendar = 52 + 40;
 constexpr double kHeightAnimationDuration = 0.2;
+constexpr double kMinimumTextHeight = 50;
 // The width the rows beside the labels leave: 90 + 36 + 40 + 36 + 16.
 constexpr double kRowWidthReserve = 218;
 constexpr double kTextWidthReserve = 72;
@@ -325,10 +324,8 @@ void KTEditViewController::prepareViews()
     _reminderNotes->setKtDelegate(this);
     content.addSubview(*_reminderNotes);
 
-    // Read-only until the checklist control takes its place; Return still reaches the editor.
-    _checklist = textView(QStringLiteral("Card_Checklist_Placeholder"));
-    _checklist->setReadOnly(true);
-    _checklist->installEventFilter(this);
+    _checklist = new KTChecklistTextView;
+    _checklist->setKtDelegate(this);
     content.addSubview(*_checklist);
 
     _endDateCalendar = new KTPopupCalendarView;
@@ -639,7 +636,7 @@ void KTEditViewController::_addObservers()
             weakSelf->_saveIfPosible();
         }
     }));
-    for (const QString& name : {kChecklistCheckUpdatedNotification, kChecklistTextViewUpdatedNotification}) {
+    for (const QString& name : {KTChecklistCheckUpdatedNotification, KTChecklistTextViewUpdatedNotification}) {
         _observers.push_back(center.addObserver(name, [weakSelf](const platform::Notification&) {
             if (weakSelf) {
                 weakSelf->_updateChecklistField();
@@ -672,7 +669,7 @@ void KTEditViewController::_setReminderFields()
         _reminderNotes->setString(*notes);
     }
     _datePicker->setDateValue(_reminder->start_date().value_or(KTDateHelper::todayPlusOneHour()));
-    _checklist->setString(KTReminderHelper::formattedChecklistString(_reminder->checklist(), true).value_or(QString()));
+    _checklist->setChecklist(_reminder->checklist());
 }
 
 void KTEditViewController::_setLocationFields()
@@ -688,7 +685,10 @@ void KTEditViewController::_setLocationFields()
 
 void KTEditViewController::_updateChecklistField()
 {
-    // The read-only checklist changes nothing in the reminder; only its height may follow.
+    if (!_checklist) {
+        return;
+    }
+    _reminder->setChecklist(_checklist->formattedChecklist());
     _updateTextHeightsAndScrollViewWithAnimation(false);
 }
 
@@ -791,7 +791,7 @@ bool KTEditViewController::shouldContinueOnPressReturn(KTTextView&)
     return _saveOrContinue();
 }
 
-bool KTEditViewController::checklistCommandShouldContinueOnPressReturn()
+bool KTEditViewController::checklistCommandShouldContinueOnPressReturn(KTChecklistTextView&)
 {
     return _saveOrContinue();
 }
@@ -824,7 +824,11 @@ void KTEditViewController::_selectNextKeyView()
 void KTEditViewController::didChangeSegment(KTSegmentControl&)
 {
     _updateVisibleViewsForActiveSegmentindex();
-    (_segmentControl->selectedSegment() == 1 ? _checklist : _reminderNotes)->setFocus(Qt::OtherFocusReason);
+    if (_segmentControl->selectedSegment() == 1) {
+        _checklist->becomeFirstResponder();
+    } else {
+        _reminderNotes->setFocus(Qt::OtherFocusReason);
+    }
     _updateTextHeightsAndScrollViewWithAnimation(false);
 }
 
@@ -837,15 +841,6 @@ void KTEditViewController::_endEditing()
 
 bool KTEditViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == _checklist && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (isReturn && !key->modifiers().testFlag(Qt::ShiftModifier)) {
-            checklistCommandShouldContinueOnPressReturn();
-            return true;
-        }
-        return false;
-    }
     if ((watched == _scrollContentView || watched == _dateContainer) &&
         event->type() == QEvent::MouseButtonPress) {
         // A click on the card that no control takes ends editing, which also hides an open pop-out calendar.
@@ -1227,7 +1222,7 @@ void KTEditViewController::_updateFontsAndSizingForNewWindowSize()
         KTEditViewController& self = *weakSelf;
         self._reminderTitle->setFont(_titleFont());
         self._reminderNotes->setFont(_paragraphFont());
-        self._checklist->setFont(_paragraphFont());
+        self._checklist->onSetFont(_paragraphFont());
         self._reminderTitle->topConstraint()->setConstant(margin);
         self._dateContainer->topConstraint()->setConstant(margin);
         self._reminderTitle->leadingConstraint()->setConstant(inset);
@@ -1284,14 +1279,14 @@ void KTEditViewController::_updateTextHeightsAndScrollViewWithAnimation(bool ani
     const double textWidth = _textFieldWidth();
     const double titleHeight = std::ceil(_reminderTitle->sizeOfTextWithBounds(textWidth).height());
     const double notesHeight = std::ceil(_reminderNotes->sizeOfTextWithBounds(textWidth).height());
-    const double checklistHeight = std::ceil(_checklist->sizeOfTextWithBounds(textWidth).height());
+    const double checklistHeight = std::ceil(_checklist->heightOfTextWithSize(cardSize()));
     const double containerHeight = dateContainerHeight();
     const double shownText = _segmentControl->selectedSegment() == 1 ? checklistHeight : notesHeight;
     const double around = shownText + titleHeight + kContentBelowTexts + containerHeight;
     const double withCalendar = titleHeight + kContentAroundCalendar + containerHeight +
                                 View::of(*_calendarPopout->calendarPicker()).frame().height();
     KTRunOnMainThread([weakSelf = QPointer<KTEditViewController>(this), around, withCalendar, containerHeight,
-                       animated] {
+                       checklistHeight, animated] {
         if (!weakSelf || !weakSelf->_scrollContentView) {
             return;
         }
@@ -1299,6 +1294,7 @@ void KTEditViewController::_updateTextHeightsAndScrollViewWithAnimation(bool ani
         self._scrollContentView->heightConstraint()->setConstant(std::max(around, withCalendar));
         self._onADateLabel->heightConstraint()->setConstant(
             self._activeReminderType == KTEditorReminderTypeDate ? kSwitchRowHeight : 0);
+        self._checklist->heightConstraint()->setConstant(std::max(kMinimumTextHeight, checklistHeight));
         self._checklist->setNeedsLayout();
         AnimationContext::runAnimationGroup([&self, containerHeight, animated](AnimationContext& context) {
             context.setDuration(animated ? kHeightAnimationDuration : 0);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "cards/KTCardView.h"
+#include "editor/KTChecklistTextView.h"
+#include "editor/KTChecklistTextViewDelegate.h"
 #include "editor/KTDatePopoverViewControllerDelegate.h"
 #include "editor/KTEditSegmentControl.h"
 #include "editor/KTRepeatPopoverViewControllerDelegate.h"
@@ -60,11 +62,11 @@ enum KTEditorReminderType : std::uint64_t {
 // Close leaves the stored one and every record of it as they were.
 //
 // The place rows have no location picker yet: their button stays disabled,
-// so a place reminder is saved only with the place it came with. Until the
-// checklist control exists, the checklist segment shows the checklist as
-// read-only text. Main thread only.
+// so a place reminder is saved only with the place it came with. Main
+// thread only.
 class KTEditViewController : public KTBaseViewController,
                              public KTTextViewDelegate,
+                             public KTChecklistTextViewDelegate,
                              public KTSegmentControlDelegate,
                              public KTDatePickerDelegate,
                              public KTBasePopoverViewControllerDelegate,
@@ -111,8 +113,8 @@ public:
     void controlTextDidChange(KTTextView& textView, const platform::Notification& notification) override;
     void shouldSelectNextKeyView() override;
     bool shouldContinueOnPressReturn(KTTextView& textView) override;
-    // Return without Shift in the checklist.
-    bool checklistCommandShouldContinueOnPressReturn();
+    // KTChecklistTextViewDelegate: Return without Shift in the checklist.
+    bool checklistCommandShouldContinueOnPressReturn(KTChecklistTextView& checklist) override;
     // KTSegmentControlDelegate.
     void didChangeSegment(KTSegmentControl& control) override;
     // KTDatePickerDelegate: a date field's pop-out calendar shows while it has the focus.
@@ -164,7 +166,7 @@ public:
     KTFlippedView* scrollContentView() const { return _scrollContentView; }
     KTTextView* reminderTitle() const { return _reminderTitle; }
     KTTextView* reminderNotes() const { return _reminderNotes; }
-    KTTextView* checklist() const { return _checklist; }
+    KTChecklistTextView* checklist() const { return _checklist; }
     KTEditSegmentControl* segmentControl() const { return _segmentControl; }
     KTView* dateContainer() const { return _dateContainer; }
     KTButton* onADateLabel() const { return _onADateLabel; }
@@ -239,7 +241,7 @@ private:
     QPointer<KTTextView> _reminderTitle;
     QPointer<KTEditSegmentControl> _segmentControl;
     QPointer<KTTextView> _reminderNotes;
-    QPointer<KTTextView> _checklist;
+    QPointer<KTChecklistTextView> _checklist;
     QPointer<KTPopupCalendarView> _endDateCalendar;
     QPointer<KTDatePicker> _endDatePicker;
     QPointer<KTPopupCalendarView> _calendarPopout;

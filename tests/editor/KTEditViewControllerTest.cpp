@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTextCursor>
+#include <QTextEdit>
 
 namespace {
 
@@ -82,8 +83,24 @@ TEST_F(KTEditViewControllerTest, TheSegmentFollowsWhatTheReminderHolds)
         EXPECT_EQ(screen.checklist()->isVisible(), row.segment == 1);
         EXPECT_EQ(screen.reminderNotes()->isVisible(), row.segment == 0);
     }
-    // The checklist shows its items, read-only.
-    EXPECT_TRUE(editor->checklist()->isReadOnly());
+    // The checklist control holds the items.
+    EXPECT_EQ(editor->checklist()->formattedChecklist(), std::optional<QString>());
+}
+
+TEST_F(KTEditViewControllerTest, TheChecklistControlWritesTheReminderAndSaveStoresIt)
+{
+    std::shared_ptr<KTReminderObject> reminder = ReminderBuilder().titled(QStringLiteral("Shop")).build();
+    reminder->setChecklist(QStringLiteral("[ ]Milk\n[ ]Eggs"));
+    KTEditViewController& screen = open(reminder);
+    ASSERT_EQ(screen.checklist()->checkmarks().size(), 2u);
+    click(*screen.checklist()->checkmarks().front());
+    EXPECT_EQ(screen.reminder()->checklist(), QStringLiteral("[x]Milk\n[ ]Eggs"));
+    finishAnimations();
+    saveScreenshot(QStringLiteral("editor_checklist_mode1.png"));
+    click(*screen.rightButton());
+    settle();
+    ASSERT_EQ(storedReminders().size(), 1u);
+    EXPECT_EQ(storedReminders().front()->checklist(), QStringLiteral("[x]Milk\n[ ]Eggs"));
 }
 
 TEST_F(KTEditViewControllerTest, AReminderWithALatitudeOpensInPlaceMode)
@@ -203,30 +220,30 @@ TEST_P(KTEditViewControllerReturnTest, ReturnSavesOrBreaksTheLineAsTheSettingAnd
         reminder->setChecklist(QStringLiteral("[ ]Milk"));
     }
     KTEditViewController& screen = open(reminder);
-    KTTextView& view = QLatin1String(row.view) == QLatin1String("title") ? *screen.reminderTitle()
-                       : checklist                                     ? *screen.checklist()
-                                                                       : *screen.reminderNotes();
+    QTextEdit& view = QLatin1String(row.view) == QLatin1String("title") ? static_cast<QTextEdit&>(*screen.reminderTitle())
+                      : checklist ? static_cast<QTextEdit&>(*screen.checklist()->textView())
+                                  : static_cast<QTextEdit&>(*screen.reminderNotes());
     view.setFocus();
     view.moveCursor(QTextCursor::End);
-    const QString before = view.string();
+    const QString before = view.toPlainText();
     key(view, Qt::Key_Return, row.shift ? Qt::ShiftModifier : Qt::NoModifier, QStringLiteral("\r"));
     settle();
 
     EXPECT_EQ(storedReminders().size(), row.saves ? 1u : 0u);
     EXPECT_EQ(dismissals.dismissals, row.saves ? 1 : 0);
-    EXPECT_EQ(view.string(), row.lineBreak ? before + u'\n' : before);
+    EXPECT_EQ(view.toPlainText(), row.lineBreak ? before + u'\n' : before);
 }
 
-// The title takes no line breaks; the checklist is read-only until its control exists.
+// The title takes no line breaks.
 INSTANTIATE_TEST_SUITE_P(
     Keys, KTEditViewControllerReturnTest,
     ::testing::Values(ReturnCase{true, "title", false, true, false}, ReturnCase{true, "notes", false, true, false},
                       ReturnCase{true, "checklist", false, true, false},
                       ReturnCase{true, "title", true, false, false}, ReturnCase{true, "notes", true, false, true},
-                      ReturnCase{true, "checklist", true, false, false},
+                      ReturnCase{true, "checklist", true, false, true},
                       ReturnCase{false, "title", false, false, false},
                       ReturnCase{false, "notes", false, false, true},
-                      ReturnCase{false, "checklist", false, false, false},
+                      ReturnCase{false, "checklist", false, false, true},
                       ReturnCase{false, "notes", true, false, true}));
 
 struct LayoutCase {
@@ -256,7 +273,7 @@ TEST_P(KTEditViewControllerLayoutTest, MarginsInsetsAndFontsFollowTheLayoutModeA
     EXPECT_DOUBLE_EQ(content.width() - box.right(), row.inset / 2);
     EXPECT_DOUBLE_EQ(platform::ui::Font::size(screen.reminderTitle()->font()), row.titlePoints);
     EXPECT_DOUBLE_EQ(platform::ui::Font::size(screen.reminderNotes()->font()), row.notesPoints);
-    EXPECT_DOUBLE_EQ(platform::ui::Font::size(screen.checklist()->font()), row.notesPoints);
+    EXPECT_DOUBLE_EQ(platform::ui::Font::size(screen.checklist()->font().value_or(QFont())), row.notesPoints);
 
     // The card follows the window: at most 400 wide (576 in the widest mode), the rows' width with it.
     const double cardWidth = screen.cardView()->frame().width();
