@@ -22,11 +22,13 @@
 #include "toolkit/KTWindow.h"
 
 #include "platform/application/ApplicationInstance.h"
+#include "platform/application/TerminationSignals.h"
 #include "platform/core/AppGroupContainer.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/notifications/DBusBackend.h"
 #include "platform/notifications/ImmediateNotice.h"
+#include "platform/notifications/NotificationAgent.h"
 #include "platform/notifications/UserNotificationCenter.h"
 
 #include <QApplication>
@@ -147,12 +149,20 @@ int main(int argc, char** argv)
     installStoreFailureReporter(icon);
     ensureDesktopEntry(icon);
     installNotificationCenter(icon);
+    const std::shared_ptr<platform::notifications::UserNotificationCenter> center =
+        platform::notifications::UserNotificationCenter::defaultUserNotificationCenter();
 
     int result = 0;
     {
         AppDelegate delegate(kDesktopFileName);
+        // The answer to an alert that the notification agent showed goes to
+        // the centre, which hands it to the delegate as for its own alerts.
         QObject::connect(&instance, &platform::ApplicationInstance::activated, &delegate,
-                         &AppDelegate::handOverArguments);
+                         [&delegate, center](const QStringList& handed) {
+                             if (!center->respondToArguments(handed)) {
+                                 delegate.handOverArguments(handed);
+                             }
+                         });
 
         std::unique_ptr<FirstCardReporter> reporter;
         if (qEnvironmentVariableIsSet(kFirstCardHookVariable)) {
@@ -162,12 +172,18 @@ int main(int argc, char** argv)
 
         delegate.applicationWillFinishLaunching();
         delegate.applicationDidFinishLaunching();
-        // Launched to open a URL: the URL is handled like one handed over later.
+        // Launched to open a URL, or by an answer to an alert: handled like
+        // one handed over later.
         if (const std::optional<QString> url = AppDelegate::schemeURLArgument(arguments)) {
             delegate.getUrl(*url);
+        } else {
+            center->respondToArguments(arguments);
         }
+        const platform::TerminationSignals terminationSignals;
         result = QApplication::exec();
     }
+    // The agent delivers what is still scheduled once this program has gone.
+    platform::notifications::NotificationAgent::handOver(*center);
     platform::notifications::UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
     return result;
 }

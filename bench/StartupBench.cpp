@@ -3,7 +3,9 @@
 // run a fresh process of the bundle's executable on the offscreen platform.
 // Every home is started once before measuring, so that the one-time work of
 // a first launch (defaults, the desktop entry, the notification rebuild) is
-// not counted. Prints the ratio of the full store to the empty one.
+// not counted. The runs of the two stores take turns in random order, so
+// that both see the same load of a shared machine; the medians are compared.
+// Prints the ratio of the full store to the empty one.
 #include "model/KTDatabase.h"
 #include "model/KTReminderObject.h"
 
@@ -21,6 +23,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -29,6 +32,7 @@ namespace {
 
 constexpr int kManyReminders = 5'000;
 constexpr int kRunTimeoutMilliseconds = 30'000;
+constexpr int kRuns = 15;
 constexpr std::int64_t kHour = 60 * 60 * 1000;
 
 const QString kStoreFileName = QStringLiteral("Quenlow.sqlite");
@@ -115,13 +119,28 @@ double startToFirstCard(const Home& home)
     return reported ? elapsed : -1;
 }
 
+// The home of that many reminders, made and started once for all runs.
+const Home* warmHome(int reminders)
+{
+    static std::map<int, std::unique_ptr<Home>> homes;
+    std::unique_ptr<Home>& home = homes[reminders];
+    if (!home) {
+        home = std::make_unique<Home>(reminders);
+        if (startToFirstCard(*home) < 0) {
+            return nullptr;
+        }
+    }
+    return home.get();
+}
+
 void measureStartup(benchmark::State& state, int reminders)
 {
-    const Home home(reminders);
-    if (startToFirstCard(home) < 0) {
+    const Home* warm = warmHome(reminders);
+    if (!warm) {
         state.SkipWithError("the program did not draw its first card");
         return;
     }
+    const Home& home = *warm;
     for (auto _ : state) {
         const double milliseconds = startToFirstCard(home);
         if (milliseconds < 0) {
@@ -145,13 +164,28 @@ void StartupWith5000Reminders(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(StartupWithNoReminders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(StartupWith5000Reminders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(StartupWithNoReminders)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(kRuns)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(StartupWith5000Reminders)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(kRuns)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // The runs take turns unless the command line says otherwise.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     bench::RatioReporter reporter(
         std::vector<bench::RatioReporter::Pair>{{"StartupWith5000Reminders", "StartupWithNoReminders"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,6 +1,8 @@
 // The reminder store against raw SQLite doing the same work, in one run with
-// the same durability settings (WAL, synchronous NORMAL). Prints each pair's
-// ratio at the end.
+// the same durability settings (WAL, synchronous NORMAL). The fetches run
+// repeatedly, the store's and raw SQLite's in turns in random order, so that
+// both see the same load of a shared machine; their medians are compared.
+// Prints each pair's ratio at the end.
 #include "model/KTDatabase.h"
 #include "model/KTReminderKeys.h"
 
@@ -23,6 +25,7 @@ constexpr int kReminders = 10'000;
 constexpr std::int64_t kNow = 1773129907000;
 constexpr std::int64_t kHour = 3600 * 1000;
 constexpr int kColumns = 32;
+constexpr int kFetchRepetitions = 9;
 
 std::shared_ptr<KTReminderObject> sampleReminder(int index)
 {
@@ -305,13 +308,18 @@ BENCHMARK(StoreAddOneByOne)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(RawAddOneByOne)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(StoreAddBulk)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(RawAddBulk)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(StoreFetchStack)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawFetchStack)->Unit(benchmark::kMillisecond);
+BENCHMARK(StoreFetchStack)->Unit(benchmark::kMillisecond)->Repetitions(kFetchRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(RawFetchStack)->Unit(benchmark::kMillisecond)->Repetitions(kFetchRepetitions)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // The repetitions take turns unless the command line says otherwise.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     bench::RatioReporter reporter(
         {{"StoreAddOneByOne", "RawAddOneByOne"}, {"StoreAddBulk", "RawAddBulk"}, {"StoreFetchStack", "RawFetchStack"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);

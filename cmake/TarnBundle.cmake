@@ -7,6 +7,9 @@ set(TARN_EXECUTABLE_DIR "${TARN_CONTENTS_DIR}/MacOS")
 set(TARN_FRAMEWORKS_DIR "${TARN_CONTENTS_DIR}/Frameworks")
 set(TARN_RESOURCES_DIR "${TARN_CONTENTS_DIR}/Resources")
 set(TARN_HELPER_BUNDLE_DIR "${TARN_CONTENTS_DIR}/Library/LoginItems/TarnLaunchHelper.app")
+set(TARN_AGENT_BUNDLE_DIR "${TARN_CONTENTS_DIR}/Library/LoginItems/TarnNotificationAgent.app")
+# The application group whose container the programs of the bundle share.
+set(TARN_APP_GROUP "X9QK4WZ2RB.group.com.velmora.Quenlow")
 
 # tarn_bundle_executable(TARGET DIR): places an executable of the bundle in DIR
 # with a run path that finds the bundle's Frameworks folder.

@@ -169,8 +169,10 @@ void KTChecklistTextView::_setUp()
     _addCheckAtIndex(0, false);
     _textView->setParagraphStyle(_defaultParagraphStyle());
     // The buttons follow the lines wherever the text is laid out again (a new width, a new font).
-    connect(_textView->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this] { _setCheckmarkConstraints(); });
+    connect(_textView->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+        _setCheckmarkConstraints();
+        _updateHeight();
+    });
     _updatePlaceholder();
 }
 
@@ -371,6 +373,11 @@ void KTChecklistTextView::removeCompletedItemsWithCompletion(const std::function
 
 double KTChecklistTextView::heightOfTextWithSize(const QSizeF& size) const
 {
+    return _textHeight(std::max(size.width() - kMeasuringWidthInset, double(_textView->width())));
+}
+
+double KTChecklistTextView::_textHeight(double width) const
+{
     QString text = _textView->string();
     if (text.endsWith(kLineFeed)) {
         text += kMeasuringLine;
@@ -378,7 +385,6 @@ double KTChecklistTextView::heightOfTextWithSize(const QSizeF& size) const
     if (text.isEmpty()) {
         text = _placeholderView->string();
     }
-    double width = std::max(size.width() - kMeasuringWidthInset, double(_textView->width()));
     if (width <= 0) {
         // Not laid out yet: no width to wrap at.
         width = std::numeric_limits<double>::infinity();
@@ -386,6 +392,13 @@ double KTChecklistTextView::heightOfTextWithSize(const QSizeF& size) const
     platform::ui::ParagraphStyle style;
     style.paragraphSpacing = _lineSpacing;
     return std::ceil(KTHelpers::_rectForText(text, _textView->font(), width, style).height());
+}
+
+double KTChecklistTextView::fittingHeight(double width) const
+{
+    // The last button stands a little below a short last line; it is not cut off.
+    const double lastButtonBottom = _checkmarks.back()->topConstraint()->constant() + kCheckSide;
+    return std::max(kTextTop + _textHeight(width - kTextLeft), lastButtonBottom);
 }
 
 bool KTChecklistTextView::becomeFirstResponder()
@@ -397,6 +410,7 @@ bool KTChecklistTextView::becomeFirstResponder()
 void KTChecklistTextView::layoutSubviews()
 {
     _setCheckmarkConstraints();
+    _updateHeight();
 }
 
 bool KTChecklistTextView::shouldChangeText(platform::ui::TextView& textView, TextRange range,
@@ -552,6 +566,7 @@ void KTChecklistTextView::_applyAttributes()
         offset += lines[index].size() + 1;
     }
     _setCheckmarkConstraints();
+    _updateHeight();
 }
 
 void KTChecklistTextView::_setCheckmarkConstraints()
@@ -576,14 +591,9 @@ void KTChecklistTextView::_updatePlaceholder()
 
 void KTChecklistTextView::_updateHeight()
 {
-    const platform::ui::ConstraintPtr constraint = heightConstraint();
-    if (!constraint) {
-        return;
+    if (const platform::ui::ConstraintPtr constraint = heightConstraint()) {
+        constraint->setConstant(fittingHeight(width()));
     }
-    // The last button stands a little below a short last line; it is not cut off.
-    const double lastButtonBottom = _checkmarks.back()->topConstraint()->constant() + kCheckSide;
-    constraint->setConstant(
-        std::max(kTextTop + heightOfTextWithSize({double(_textView->width()), 0}), lastButtonBottom));
 }
 
 void KTChecklistTextView::_toggleCheckButton()

@@ -104,6 +104,10 @@ public:
     // at least the text view's width); the placeholder's when empty, one
     // more line when it ends with a line break.
     double heightOfTextWithSize(const QSizeF& size) const;
+    // The whole points the control needs at its width: its text and all of
+    // its last button. The control keeps its height constraint at this
+    // after every edit and layout.
+    double fittingHeight(double width) const;
     // The paragraph style the items are laid out and measured with.
     platform::ui::ParagraphStyle _defaultParagraphStyle() const;
 
@@ -143,6 +147,8 @@ private:
     void _setCheckmarkConstraints();
     void _updatePlaceholder();
     void _updateHeight();
+    // The text (the placeholder's when empty, one more line after a closing break) at the width.
+    double _textHeight(double width) const;
     void _toggleCheckButton();
     // The items of the lines, each with its button's state.
     QStringList _formattedItems(const QStringList& lines, const std::vector<bool>& states, bool open,

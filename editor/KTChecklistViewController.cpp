@@ -58,8 +58,6 @@ constexpr double kScrollBottomWithComplete = -72;
 // The checklist starts this far below the rule and scrolls up to it.
 constexpr QMarginsF kScrollInsets(0, 10, 0, 26);
 constexpr QMarginsF kScrollerInsets(0, -10, 0, 0);
-// Room below the measured text at each resize.
-constexpr double kChecklistExtraHeight = 36;
 constexpr double kCompleteInset = 20;
 constexpr double kCompleteHeight = 44;
 constexpr double kCompleteFadeDuration = 0.2;
@@ -278,24 +276,22 @@ void KTChecklistViewController::updateViewsForWindowResize()
     const QSizeF size = cardSize();
     const double statusHeight = std::ceil(
         KTHelpers::_rectForText(_subtitleField->text(), _subtitleField->font(), size.width(), std::nullopt).height());
-    const double checklistHeight = std::ceil(_checklist->heightOfTextWithSize(size)) + kChecklistExtraHeight;
     const bool extraLarge = _userSettings.windowLayoutMode() == KTWindowLayoutModeExtraLarge;
-    KTRunOnMainThread(
-        [weakSelf = QPointer<KTChecklistViewController>(this), statusHeight, checklistHeight, extraLarge] {
-            if (!weakSelf || !weakSelf->_checklist) {
-                return;
-            }
-            KTChecklistViewController& self = *weakSelf;
-            const double top = extraLarge ? kTitleTopExtraLarge : kTitleTop;
-            const double inset = extraLarge ? kTitleInsetExtraLarge : kTitleInset;
-            self._reminderTitle->topConstraint()->setConstant(top);
-            self._rule->topConstraint()->setConstant(top);
-            node(*self._subtitleField).heightConstraint()->setConstant(statusHeight);
-            self._checklist->heightConstraint()->setConstant(checklistHeight);
-            self._reminderTitle->leadingConstraint()->setConstant(inset);
-            self._reminderTitle->trailingConstraint()->setConstant(-inset);
-            self.view()->layoutSubtreeIfNeeded();
-        });
+    // The checklist keeps its own height at that of its lines.
+    KTRunOnMainThread([weakSelf = QPointer<KTChecklistViewController>(this), statusHeight, extraLarge] {
+        if (!weakSelf || !weakSelf->_checklist) {
+            return;
+        }
+        KTChecklistViewController& self = *weakSelf;
+        const double top = extraLarge ? kTitleTopExtraLarge : kTitleTop;
+        const double inset = extraLarge ? kTitleInsetExtraLarge : kTitleInset;
+        self._reminderTitle->topConstraint()->setConstant(top);
+        self._rule->topConstraint()->setConstant(top);
+        node(*self._subtitleField).heightConstraint()->setConstant(statusHeight);
+        self._reminderTitle->leadingConstraint()->setConstant(inset);
+        self._reminderTitle->trailingConstraint()->setConstant(-inset);
+        self.view()->layoutSubtreeIfNeeded();
+    });
 }
 
 void KTChecklistViewController::_updateFontsAndSizingForNewWindowSize()

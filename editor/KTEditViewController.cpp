@@ -32,7 +32,6 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QTextCursor>
 
@@ -46,7 +45,7 @@ using platform::ui::AnimationContext;
 using platform::ui::Attribute;
 using platform::ui::View;
 
-// The main menu's save command.
+// The commands and checklist changes the editor follows, posted by the main menu and the checklist control.
 const QString kSaveCardMenuActionNotification = QStringLiteral("com.velmora.KTSaveCardMenuActionNotification");
 
 // The smallest activation radius of a place reminder, in metres.
@@ -113,7 +112,6 @@ constexpr double kContainerPlace = 110;
 constexpr double kContentBelowTexts = 104 + 30 + 15;
 constexpr double kContentAroundCalendar = 52 + 40;
 constexpr double kHeightAnimationDuration = 0.2;
-constexpr double kMinimumTextHeight = 50;
 // The width the rows beside the labels leave: 90 + 36 + 40 + 36 + 16.
 constexpr double kRowWidthReserve = 218;
 constexpr double kTextWidthReserve = 72;
@@ -685,9 +683,6 @@ void KTEditViewController::_setLocationFields()
 
 void KTEditViewController::_updateChecklistField()
 {
-    if (!_checklist) {
-        return;
-    }
     _reminder->setChecklist(_checklist->formattedChecklist());
     _updateTextHeightsAndScrollViewWithAnimation(false);
 }
@@ -1279,14 +1274,14 @@ void KTEditViewController::_updateTextHeightsAndScrollViewWithAnimation(bool ani
     const double textWidth = _textFieldWidth();
     const double titleHeight = std::ceil(_reminderTitle->sizeOfTextWithBounds(textWidth).height());
     const double notesHeight = std::ceil(_reminderNotes->sizeOfTextWithBounds(textWidth).height());
-    const double checklistHeight = std::ceil(_checklist->heightOfTextWithSize(cardSize()));
+    const double checklistHeight = std::ceil(_checklist->fittingHeight(textWidth));
     const double containerHeight = dateContainerHeight();
     const double shownText = _segmentControl->selectedSegment() == 1 ? checklistHeight : notesHeight;
     const double around = shownText + titleHeight + kContentBelowTexts + containerHeight;
     const double withCalendar = titleHeight + kContentAroundCalendar + containerHeight +
                                 View::of(*_calendarPopout->calendarPicker()).frame().height();
     KTRunOnMainThread([weakSelf = QPointer<KTEditViewController>(this), around, withCalendar, containerHeight,
-                       checklistHeight, animated] {
+                       animated] {
         if (!weakSelf || !weakSelf->_scrollContentView) {
             return;
         }
@@ -1294,7 +1289,6 @@ void KTEditViewController::_updateTextHeightsAndScrollViewWithAnimation(bool ani
         self._scrollContentView->heightConstraint()->setConstant(std::max(around, withCalendar));
         self._onADateLabel->heightConstraint()->setConstant(
             self._activeReminderType == KTEditorReminderTypeDate ? kSwitchRowHeight : 0);
-        self._checklist->heightConstraint()->setConstant(std::max(kMinimumTextHeight, checklistHeight));
         self._checklist->setNeedsLayout();
         AnimationContext::runAnimationGroup([&self, containerHeight, animated](AnimationContext& context) {
             context.setDuration(animated ? kHeightAnimationDuration : 0);

@@ -62,8 +62,9 @@ enum KTEditorReminderType : std::uint64_t {
 // Close leaves the stored one and every record of it as they were.
 //
 // The place rows have no location picker yet: their button stays disabled,
-// so a place reminder is saved only with the place it came with. Main
-// thread only.
+// so a place reminder is saved only with the place it came with. The
+// checklist segment edits the checklist with the checklist control, whose
+// every change is written into the reminder. Main thread only.
 class KTEditViewController : public KTBaseViewController,
                              public KTTextViewDelegate,
                              public KTChecklistTextViewDelegate,

@@ -330,7 +330,8 @@ void answerOnMainThread(std::function<void()> work)
 
 const QString& KTDatabase::appGroupIdentifier()
 {
-    static const QString identifier = QStringLiteral("X9QK4WZ2RB.group.com.velmora.Quenlow");
+    // Named once, in the build, which gives it to every program of the group.
+    static const QString identifier = QStringLiteral(TARN_APP_GROUP);
     return identifier;
 }
 

@@ -29,10 +29,10 @@ public:
     std::optional<QString> executablePath() const;
     // The resource "name.extension" when it exists.
     std::optional<QString> pathForResource(const QString& name, const QString& extension) const;
-
-private:
+    // The value of a key of the bundle's properties; empty when absent.
     QString infoValue(const QString& key) const;
 
+private:
     QString _path;
 };
 

@@ -17,6 +17,9 @@ namespace {
 
 constexpr QLatin1StringView kLoginItemsFolder("Contents/Library/LoginItems");
 constexpr QLatin1StringView kBundlePattern("*.app");
+// A helper whose properties name another helper here starts and stops at
+// login with that one.
+constexpr QLatin1StringView kCompanionKey("LoginCompanionOf");
 constexpr QLatin1StringView kAutostartFolder("autostart");
 constexpr QLatin1StringView kEntryExtension(".desktop");
 constexpr QLatin1StringView kEntryGroup("[Desktop Entry]");
@@ -103,6 +106,15 @@ bool isSwitchedOn(const QString& path)
 
 bool LoginItem::setEnabled(const QString& identifier, bool enabled)
 {
+    bool companionsStand = true;
+    for (const QString& companion : companions(identifier)) {
+        companionsStand = setEntry(companion, enabled) && companionsStand;
+    }
+    return setEntry(identifier, enabled) && companionsStand;
+}
+
+bool LoginItem::setEntry(const QString& identifier, bool enabled)
+{
     const std::optional<QString> path = entryPath(identifier);
     if (!path) {
         return false;
@@ -123,15 +135,34 @@ bool LoginItem::isEnabled(const QString& identifier)
     return path && isSwitchedOn(*path);
 }
 
+QStringList LoginItem::companions(const QString& identifier)
+{
+    QStringList found;
+    for (const Bundle& bundle : helperBundles()) {
+        if (!identifier.isEmpty() && bundle.infoValue(kCompanionKey) == identifier) {
+            found.append(bundle.bundleIdentifier());
+        }
+    }
+    return found;
+}
+
+std::vector<Bundle> LoginItem::helperBundles()
+{
+    const QDir loginItems(QDir(Bundle::main().bundlePath()).filePath(kLoginItemsFolder));
+    std::vector<Bundle> bundles;
+    for (const QString& helper :
+         loginItems.entryList({kBundlePattern}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        bundles.emplace_back(loginItems.filePath(helper));
+    }
+    return bundles;
+}
+
 std::optional<QString> LoginItem::helperExecutable(const QString& identifier)
 {
     if (identifier.isEmpty()) {
         return std::nullopt;
     }
-    const QDir loginItems(QDir(Bundle::main().bundlePath()).filePath(kLoginItemsFolder));
-    const QStringList helpers = loginItems.entryList({kBundlePattern}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& helper : helpers) {
-        const Bundle bundle(loginItems.filePath(helper));
+    for (const Bundle& bundle : helperBundles()) {
         if (bundle.bundleIdentifier() != identifier) {
             continue;
         }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/core/Bundle.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -14,7 +18,9 @@ class LoginItem {
 public:
     // Enabling writes the entry for the helper's executable and fails when
     // no such helper (or executable) exists; disabling removes the entry.
-    // Returns whether the login item now stands as asked.
+    // The same is done for the helper's companions: the helpers whose
+    // properties say "LoginCompanionOf=<identifier>". Returns whether the
+    // login items now stand as asked.
     static bool setEnabled(const QString& identifier, bool enabled);
 
     // Whether an entry for the identifier exists and is not switched off.
@@ -26,6 +32,13 @@ public:
     // Where the entry for the identifier lives, or nothing for an identifier
     // that is not a plain file name.
     static std::optional<QString> entryPath(const QString& identifier);
+
+    // The identifiers of the helper's companions.
+    static QStringList companions(const QString& identifier);
+
+private:
+    static bool setEntry(const QString& identifier, bool enabled);
+    static std::vector<Bundle> helperBundles();
 };
 
 } // namespace platform

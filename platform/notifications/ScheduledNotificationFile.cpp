@@ -25,7 +25,10 @@ constexpr auto kFileName = "scheduled-notifications.sqlite";
 constexpr auto kLegacyFileName = "scheduled-notifications.json";
 constexpr auto kUnreadableSuffix = ".unreadable";
 constexpr mode_t kFileMode = 0600;
-constexpr std::int64_t kSchemaVersion = 1;
+// 1: the schedule; 2: the record of notifications delivered by a stand-by
+// process.
+constexpr std::int64_t kScheduleVersion = 1;
+constexpr std::int64_t kDeliveredVersion = 2;
 // Room for a long schedule and its index in memory (allocated as used): with
 // SQLite's default of 2 MiB, thousands of notifications no longer fit, and
 // every save reads the pages it changes back from the file.
@@ -53,6 +56,21 @@ constexpr auto kCreateSchema = "CREATE TABLE IF NOT EXISTS scheduled ("
                                " userInfo TEXT);"
                                "CREATE TABLE IF NOT EXISTS saves (generation INTEGER NOT NULL);"
                                "INSERT INTO saves (generation) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM saves);";
+constexpr auto kCreateDelivered = "CREATE TABLE IF NOT EXISTS delivered ("
+                                  " identifier TEXT PRIMARY KEY NOT NULL,"
+                                  " position INTEGER NOT NULL,"
+                                  " title TEXT, subtitle TEXT, informativeText TEXT,"
+                                  " deliveryDate INTEGER,"
+                                  " playsSound INTEGER, hasActionButton INTEGER, actionButtonTitle TEXT,"
+                                  " userInfo TEXT);";
+constexpr auto kInsertDelivered =
+    "INSERT OR REPLACE INTO delivered (identifier, position, title, subtitle, informativeText,"
+    " deliveryDate, playsSound, hasActionButton, actionButtonTitle, userInfo)"
+    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr auto kSelectDelivered = "SELECT identifier, title, subtitle, informativeText, deliveryDate, playsSound,"
+                                  " hasActionButton, actionButtonTitle, userInfo FROM delivered WHERE identifier = ?";
+constexpr auto kDeleteDelivered = "DELETE FROM delivered WHERE identifier = ?";
+constexpr auto kClearDelivered = "DELETE FROM delivered";
 constexpr auto kSelectAll = "SELECT identifier, title, subtitle, informativeText, deliveryDate, playsSound,"
                             " hasActionButton, actionButtonTitle, userInfo FROM scheduled ORDER BY position";
 // Updated in place when the identifier is there already, so that neither
@@ -252,12 +270,49 @@ std::vector<UserNotification> ScheduledNotificationFile::read()
 
 bool ScheduledNotificationFile::write(const std::vector<UserNotification>& notifications)
 {
-    return saveInTransaction(notifications, {}, true);
+    return saveInTransaction(notifications, {}, Save::ReplaceAll);
 }
 
 bool ScheduledNotificationFile::apply(const std::vector<UserNotification>& changed, const std::vector<QString>& removed)
 {
-    return saveInTransaction(changed, removed, false);
+    return saveInTransaction(changed, removed, Save::Apply);
+}
+
+bool ScheduledNotificationFile::deliver(const std::vector<UserNotification>& delivered)
+{
+    std::vector<QString> identifiers;
+    identifiers.reserve(delivered.size());
+    for (const UserNotification& notification : delivered) {
+        identifiers.push_back(notification.identifier());
+    }
+    return saveInTransaction(delivered, identifiers, Save::Deliver);
+}
+
+std::optional<UserNotification> ScheduledNotificationFile::takeDelivered(const QString& identifier)
+{
+    sql::Connection* database = QFileInfo::exists(_path) ? connection() : nullptr;
+    if (!database || !database->begin()) {
+        return std::nullopt;
+    }
+    sql::Statement& select = database->cached(key(kSelectDelivered));
+    std::optional<UserNotification> delivered;
+    if (select.bind(1, identifier) && select.step() == sql::Statement::StepResult::Row) {
+        delivered = fromRow(select);
+    }
+    select.reset();
+    sql::Statement& remove = database->cached(key(kDeleteDelivered));
+    if (!remove.bind(1, identifier) || !remove.execute() || !database->commit()) {
+        Log::write(key(kWriteFailedMessage), _path, database->errorMessage());
+        database->rollback();
+        return std::nullopt;
+    }
+    return delivered;
+}
+
+bool ScheduledNotificationFile::clearDelivered()
+{
+    sql::Connection* database = connection();
+    return database && database->cached(key(kClearDelivered)).execute();
 }
 
 std::optional<std::int64_t> ScheduledNotificationFile::generation()
@@ -282,8 +337,9 @@ void ScheduledNotificationFile::close()
 }
 
 bool ScheduledNotificationFile::saveInTransaction(const std::vector<UserNotification>& changed,
-                                                  const std::vector<QString>& removed, bool replaceAll)
+                                                  const std::vector<QString>& removed, Save kind)
 {
+    const bool replaceAll = kind == Save::ReplaceAll;
     if (!QDir().mkpath(_directory)) {
         Log::write(key(kWriteFailedMessage), _path, QStringLiteral("the folder cannot be made"));
         return false;
@@ -304,8 +360,9 @@ bool ScheduledNotificationFile::saveInTransaction(const std::vector<UserNotifica
         sql::Statement& statement = database->cached(key(kDelete));
         saved = statement.bind(1, *identifier) && statement.execute();
     }
+    const char* const insert = kind == Save::Deliver ? kInsertDelivered : kUpsert;
     for (auto notification = changed.begin(); saved && notification != changed.end(); ++notification) {
-        sql::Statement& statement = database->cached(key(kUpsert));
+        sql::Statement& statement = database->cached(key(insert));
         saved = bindNotification(statement, *notification, position++) && statement.execute();
     }
     saved = saved && database->cached(key(kCountSave)).execute() && database->commit();
@@ -314,7 +371,9 @@ bool ScheduledNotificationFile::saveInTransaction(const std::vector<UserNotifica
         database->rollback();
         return false;
     }
-    _nextPosition = position;
+    if (kind != Save::Deliver) {
+        _nextPosition = position;
+    }
     return true;
 }
 
@@ -353,10 +412,12 @@ bool ScheduledNotificationFile::openConnection()
     std::unique_ptr<sql::Connection> database = sql::Connection::open(_path, &error);
     // Whether the first version read the old file; nothing when it did not run.
     std::optional<bool> legacyRead;
-    const sql::Migrator migrator({{kSchemaVersion, [&](sql::Connection& connection) {
-                                       return connection.exec(key(kCreateSchema)) &&
-                                              importLegacy(connection, legacyRead);
-                                   }}});
+    const sql::Migrator migrator(
+        {{kScheduleVersion,
+          [&](sql::Connection& connection) {
+              return connection.exec(key(kCreateSchema)) && importLegacy(connection, legacyRead);
+          }},
+         {kDeliveredVersion, [](sql::Connection& connection) { return connection.exec(key(kCreateDelivered)); }}});
     if (!database || !migrator.migrate(*database, &error)) {
         Log::write(key(kUnreadableMessage), _path, error);
         database.reset();

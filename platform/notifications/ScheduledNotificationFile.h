@@ -54,6 +54,16 @@ public:
     // (failures are logged, and the file stays as it was).
     bool apply(const std::vector<UserNotification>& changed, const std::vector<QString>& removed);
 
+    // In one transaction, removes the notifications from the schedule and
+    // records them as delivered, for takeDelivered. Returns whether that
+    // reached the file (failures are logged, and the file stays as it was).
+    bool deliver(const std::vector<UserNotification>& delivered);
+    // The delivered notification with the identifier, removed from the
+    // record; nothing when there is none.
+    std::optional<UserNotification> takeDelivered(const QString& identifier);
+    // Forgets every delivered notification recorded; whether that worked.
+    bool clearDelivered();
+
     // Grows with every save by any process, so that a reader can tell
     // whether there is anything new to read; nothing when the file cannot be
     // read.
@@ -69,8 +79,9 @@ private:
     // Moves the older format's schedule into the new database, noting
     // whether it could be read.
     bool importLegacy(sql::Connection& connection, std::optional<bool>& read) const;
+    enum class Save { Apply, ReplaceAll, Deliver };
     bool saveInTransaction(const std::vector<UserNotification>& changed, const std::vector<QString>& removed,
-                           bool replaceAll);
+                           Save kind);
 
     QString _directory;
     QString _path;

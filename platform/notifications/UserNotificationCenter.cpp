@@ -2,7 +2,10 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/Log.h"
 #include "platform/core/SerialQueue.h"
+#include "platform/notifications/DeliveryLock.h"
+#include "platform/notifications/NotificationResponse.h"
 #include "platform/notifications/ScheduledNotificationFile.h"
 
 #include <QTimer>
@@ -23,6 +26,13 @@ constexpr std::int64_t kRecheckIntervalMilliseconds = 5000;
 // the file takes them all: callers that change the list one call at a time
 // would otherwise find a save queued between each of their calls.
 constexpr std::chrono::milliseconds kSaveDelay{100};
+
+// How long an owner waits for a stand-by check in progress, which holds the
+// delivery lock for a moment only, before it goes on without the lock.
+constexpr std::chrono::milliseconds kOwnerLockTimeout{5000};
+
+constexpr auto kLockNotTakenMessage = "UserNotificationCenter: another process keeps delivering the notifications "
+                                      "of %@";
 
 UserNotification withIdentifier(UserNotification notification)
 {
@@ -52,8 +62,10 @@ std::shared_ptr<UserNotificationCenter>& defaultCenter()
 } // namespace
 
 UserNotificationCenter::UserNotificationCenter(std::unique_ptr<Backend> backend,
-                                               const std::optional<QString>& storageDirectory)
-    : _file(storageDirectory ? std::make_unique<ScheduledNotificationFile>(*storageDirectory) : nullptr)
+                                               const std::optional<QString>& storageDirectory, Delivery delivery)
+    : _delivery(delivery)
+    , _file(storageDirectory ? std::make_unique<ScheduledNotificationFile>(*storageDirectory) : nullptr)
+    , _lock(storageDirectory ? std::make_unique<DeliveryLock>(*storageDirectory) : nullptr)
     , _backend(std::move(backend))
     , _timer(std::make_unique<QTimer>())
     , _alive(std::make_shared<bool>(true))
@@ -69,7 +81,15 @@ UserNotificationCenter::UserNotificationCenter(std::unique_ptr<Backend> backend,
             },
             [this](const QString& identifier) { _queue->async([this, identifier] { dismissOnQueue(identifier); }); });
     }
-    _queue->sync([this] {
+    if (_delivery == Delivery::StandBy) {
+        // The first check comes at once.
+        onMain([this] { armTimer(Clock::now()); });
+        return;
+    }
+    _queue->sync([this, storageDirectory] {
+        if (_lock && !_lock->acquire(kOwnerLockTimeout)) {
+            Log::write(QString::fromLatin1(kLockNotTakenMessage), *storageDirectory);
+        }
         if (_file) {
             _lists.scheduled.assign(_file->read());
         }
@@ -178,6 +198,46 @@ void UserNotificationCenter::flush()
             save();
         }
     });
+}
+
+bool UserNotificationCenter::handOverDelivery()
+{
+    bool scheduled = false;
+    _queue->sync([&] {
+        if (_unsaved || _replaceAll) {
+            save();
+        }
+        _handedOver = true;
+        if (_lock) {
+            _lock->release();
+        }
+        scheduled = !_lists.scheduled.empty();
+    });
+    onMain([this] { _timer->stop(); });
+    return scheduled;
+}
+
+void UserNotificationCenter::setStandByObserver(StandByObserver observer)
+{
+    _standByObserver = std::move(observer);
+}
+
+bool UserNotificationCenter::respondToArguments(const QStringList& arguments)
+{
+    const std::optional<NotificationResponse> response = NotificationResponse::fromArguments(arguments);
+    if (!response) {
+        return false;
+    }
+    _queue->async([this, response = *response] {
+        std::optional<UserNotification> delivered = _file ? _file->takeDelivered(response.identifier) : std::nullopt;
+        if (!delivered) {
+            return;
+        }
+        eraseIdentifier(_lists.delivered, delivered->identifier());
+        _lists.delivered.push_back(*delivered);
+        activateOnQueue(response.identifier, response.activationType);
+    });
+    return true;
 }
 
 void UserNotificationCenter::deliverNotification(const UserNotification& notification)
@@ -315,6 +375,13 @@ void UserNotificationCenter::deliverOnQueue(std::vector<UserNotification> notifi
 
 void UserNotificationCenter::collectDue()
 {
+    if (_delivery == Delivery::StandBy) {
+        checkStandingBy();
+        return;
+    }
+    if (_handedOver) {
+        return;
+    }
     std::vector<UserNotification> due = _lists.scheduled.takeDue(Clock::now());
     for (const UserNotification& notification : due) {
         noteChange(notification.identifier(), std::nullopt);
@@ -327,6 +394,42 @@ void UserNotificationCenter::collectDue()
     } else {
         rearm();
     }
+}
+
+void UserNotificationCenter::checkStandingBy()
+{
+    const bool delivering = _file && _lock->tryAcquire();
+    std::vector<UserNotification> due;
+    if (delivering) {
+        const std::optional<std::int64_t> generation = _file->generation();
+        if (!generation || generation != _readGeneration) {
+            _lists.scheduled.assign(_file->read());
+        }
+        if (!_clearedDelivered) {
+            // What an earlier stand-by process delivered can no longer be
+            // answered: its notifications went with its connection.
+            _clearedDelivered = _file->clearDelivered();
+        }
+        due = _lists.scheduled.takeDue(Clock::now());
+        // Recorded before it is shown, so that the owner never shows it again.
+        if (!due.empty() && !_file->deliver(due)) {
+            due.clear();
+            _readGeneration.reset();
+        } else {
+            _readGeneration = _file->generation();
+        }
+        _file->close();
+        _lock->release();
+    }
+    rearm();
+    if (!due.empty()) {
+        deliverOnQueue(std::move(due));
+    }
+    onMain([this, delivering, scheduled = _lists.scheduled.size()] {
+        if (_standByObserver) {
+            _standByObserver(delivering, scheduled);
+        }
+    });
 }
 
 void UserNotificationCenter::activateOnQueue(const QString& identifier, UserNotification::ActivationType type)
@@ -379,6 +482,11 @@ void UserNotificationCenter::present(const std::vector<UserNotification>& notifi
 
 void UserNotificationCenter::armTimer(std::optional<std::int64_t> nextDueDate)
 {
+    if (!nextDueDate && _delivery == Delivery::StandBy) {
+        // An owner may schedule at any time and stop running at any time.
+        _timer->start(std::chrono::milliseconds(kRecheckIntervalMilliseconds));
+        return;
+    }
     if (!nextDueDate) {
         _timer->stop();
         return;

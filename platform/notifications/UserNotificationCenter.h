@@ -6,6 +6,7 @@
 #include "platform/notifications/UserNotificationCenterDelegate.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,7 @@ class SerialQueue;
 
 namespace platform::notifications {
 
+class DeliveryLock;
 class ScheduledNotificationFile;
 
 // The user-notification centre: notifications scheduled for a wall-clock
@@ -46,8 +48,27 @@ class ScheduledNotificationFile;
 // turned. A save writes the notifications changed since the last one, so
 // its cost does not grow with the list. flush() and the destructor write at
 // once; a delivery is saved before it is made.
+//
+// One process at a time delivers the notifications kept in a storage
+// directory: the one holding the directory's delivery lock. The application
+// owns delivery for as long as it runs; a stand-by centre (the notification
+// agent's) takes the lock only for each check while nobody holds it, reads
+// the file again when another process has changed it, delivers what is due
+// and lets go. So a notification is delivered by exactly one of them, and a
+// hand-over between them neither repeats nor drops one.
 class UserNotificationCenter {
 public:
+    enum class Delivery {
+        // Takes the delivery lock on creation (waiting a moment for a
+        // stand-by check to end) and keeps it until handOverDelivery().
+        Owner,
+        // Delivers only while no owner runs: checks at every due date and at
+        // least every few seconds, holding the lock for each check alone.
+        // Notifications it delivers are recorded in the file, so that the
+        // owner can answer the user's response to one (respondToArguments).
+        StandBy,
+    };
+
     // Keeps the scheduled list in a file of the storage directory (the
     // application passes its app-group container), or only in memory
     // without one, and puts delivered notifications on screen through the
@@ -56,7 +77,8 @@ public:
     // before the loop runs on hears of notifications that fell due while the
     // program was not running. Create and destroy the centre on the main
     // thread.
-    UserNotificationCenter(std::unique_ptr<Backend> backend, const std::optional<QString>& storageDirectory);
+    UserNotificationCenter(std::unique_ptr<Backend> backend, const std::optional<QString>& storageDirectory,
+                           Delivery delivery = Delivery::Owner);
     ~UserNotificationCenter();
     UserNotificationCenter(const UserNotificationCenter&) = delete;
     UserNotificationCenter& operator=(const UserNotificationCenter&) = delete;
@@ -110,6 +132,26 @@ public:
     // calls it, and tests that move a manual clock may call it at once.
     void checkDue();
 
+    // An owner's end of delivery, as the program quits: every change is
+    // saved, the centre delivers nothing more and frees the delivery lock.
+    // Returns whether notifications remain scheduled (for a stand-by process
+    // to deliver).
+    bool handOverDelivery();
+
+    // Told on the main thread after each check of a stand-by centre: whether
+    // it could deliver (no owner was running) and how many notifications it
+    // keeps scheduled.
+    using StandByObserver = std::function<void(bool delivering, std::size_t scheduled)>;
+    void setStandByObserver(StandByObserver observer);
+
+    // The user's response to a notification that a stand-by process
+    // delivered, handed to the program in its arguments (see
+    // NotificationResponse). When the arguments hold one, the notification
+    // is taken from the file into the delivered list and the delegate's
+    // activation call follows on the main thread, as for a notification this
+    // centre delivered; returns whether the arguments held a response.
+    bool respondToArguments(const QStringList& arguments);
+
 private:
     struct Lists {
         ScheduledNotificationList scheduled;
@@ -130,6 +172,7 @@ private:
     void rearm();
     void deliverOnQueue(std::vector<UserNotification> notifications);
     void collectDue();
+    void checkStandingBy();
     void activateOnQueue(const QString& identifier, UserNotification::ActivationType type);
     void dismissOnQueue(const QString& identifier);
 
@@ -139,7 +182,15 @@ private:
     void armTimer(std::optional<std::int64_t> nextDueDate);
 
     Lists _lists;
+    const Delivery _delivery;
     std::unique_ptr<ScheduledNotificationFile> _file;
+    std::unique_ptr<DeliveryLock> _lock;
+    // On the queue: an owner that handed delivery over delivers nothing more.
+    bool _handedOver = false;
+    // On the queue: the file's generation the stand-by list was read at.
+    std::optional<std::int64_t> _readGeneration;
+    bool _clearedDelivered = false;
+    StandByObserver _standByObserver;
     // On the queue: a change of the scheduled list awaits its save, which is
     // on its way.
     bool _unsaved = false;

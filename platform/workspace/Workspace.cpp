@@ -23,21 +23,21 @@ std::optional<QString> executableFile(const QString& path)
     return info.absoluteFilePath();
 }
 
-bool startDetached(const QString& executable)
+bool startDetached(const QString& executable, const QStringList& arguments)
 {
-    return QProcess::startDetached(executable, {});
+    return QProcess::startDetached(executable, arguments);
 }
 
 } // namespace
 
-bool Workspace::launchApplication(const QString& path)
+bool Workspace::launchApplication(const QString& path, const QStringList& arguments)
 {
     // An empty path would otherwise name the working folder.
     if (path.isEmpty()) {
         return false;
     }
     if (const auto executable = executableFile(path)) {
-        return startDetached(*executable);
+        return startDetached(*executable, arguments);
     }
     if (!QFileInfo(path).isDir()) {
         return false;
@@ -47,7 +47,7 @@ bool Workspace::launchApplication(const QString& path)
         return false;
     }
     const auto executable = executableFile(*named);
-    return executable && startDetached(*executable);
+    return executable && startDetached(*executable, arguments);
 }
 
 } // namespace platform

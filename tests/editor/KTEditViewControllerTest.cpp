@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTextCursor>
-#include <QTextEdit>
 
 namespace {
 
@@ -83,24 +82,8 @@ TEST_F(KTEditViewControllerTest, TheSegmentFollowsWhatTheReminderHolds)
         EXPECT_EQ(screen.checklist()->isVisible(), row.segment == 1);
         EXPECT_EQ(screen.reminderNotes()->isVisible(), row.segment == 0);
     }
-    // The checklist control holds the items.
-    EXPECT_EQ(editor->checklist()->formattedChecklist(), std::optional<QString>());
-}
-
-TEST_F(KTEditViewControllerTest, TheChecklistControlWritesTheReminderAndSaveStoresIt)
-{
-    std::shared_ptr<KTReminderObject> reminder = ReminderBuilder().titled(QStringLiteral("Shop")).build();
-    reminder->setChecklist(QStringLiteral("[ ]Milk\n[ ]Eggs"));
-    KTEditViewController& screen = open(reminder);
-    ASSERT_EQ(screen.checklist()->checkmarks().size(), 2u);
-    click(*screen.checklist()->checkmarks().front());
-    EXPECT_EQ(screen.reminder()->checklist(), QStringLiteral("[x]Milk\n[ ]Eggs"));
-    finishAnimations();
-    saveScreenshot(QStringLiteral("editor_checklist_mode1.png"));
-    click(*screen.rightButton());
-    settle();
-    ASSERT_EQ(storedReminders().size(), 1u);
-    EXPECT_EQ(storedReminders().front()->checklist(), QStringLiteral("[x]Milk\n[ ]Eggs"));
+    // The checklist edits its items.
+    EXPECT_FALSE(editor->checklist()->readOnly());
 }
 
 TEST_F(KTEditViewControllerTest, AReminderWithALatitudeOpensInPlaceMode)
@@ -220,21 +203,21 @@ TEST_P(KTEditViewControllerReturnTest, ReturnSavesOrBreaksTheLineAsTheSettingAnd
         reminder->setChecklist(QStringLiteral("[ ]Milk"));
     }
     KTEditViewController& screen = open(reminder);
-    QTextEdit& view = QLatin1String(row.view) == QLatin1String("title") ? static_cast<QTextEdit&>(*screen.reminderTitle())
-                      : checklist ? static_cast<QTextEdit&>(*screen.checklist()->textView())
-                                  : static_cast<QTextEdit&>(*screen.reminderNotes());
+    platform::ui::TextView& view = QLatin1String(row.view) == QLatin1String("title") ? *screen.reminderTitle()
+                                   : checklist ? *screen.checklist()->textView()
+                                               : *screen.reminderNotes();
     view.setFocus();
     view.moveCursor(QTextCursor::End);
-    const QString before = view.toPlainText();
+    const QString before = view.string();
     key(view, Qt::Key_Return, row.shift ? Qt::ShiftModifier : Qt::NoModifier, QStringLiteral("\r"));
     settle();
 
     EXPECT_EQ(storedReminders().size(), row.saves ? 1u : 0u);
     EXPECT_EQ(dismissals.dismissals, row.saves ? 1 : 0);
-    EXPECT_EQ(view.toPlainText(), row.lineBreak ? before + u'\n' : before);
+    EXPECT_EQ(view.string(), row.lineBreak ? before + u'\n' : before);
 }
 
-// The title takes no line breaks.
+// The title takes no line breaks; the checklist takes them as the notes do.
 INSTANTIATE_TEST_SUITE_P(
     Keys, KTEditViewControllerReturnTest,
     ::testing::Values(ReturnCase{true, "title", false, true, false}, ReturnCase{true, "notes", false, true, false},
@@ -273,7 +256,7 @@ TEST_P(KTEditViewControllerLayoutTest, MarginsInsetsAndFontsFollowTheLayoutModeA
     EXPECT_DOUBLE_EQ(content.width() - box.right(), row.inset / 2);
     EXPECT_DOUBLE_EQ(platform::ui::Font::size(screen.reminderTitle()->font()), row.titlePoints);
     EXPECT_DOUBLE_EQ(platform::ui::Font::size(screen.reminderNotes()->font()), row.notesPoints);
-    EXPECT_DOUBLE_EQ(platform::ui::Font::size(screen.checklist()->font().value_or(QFont())), row.notesPoints);
+    EXPECT_DOUBLE_EQ(platform::ui::Font::size(screen.checklist()->textView()->font()), row.notesPoints);
 
     // The card follows the window: at most 400 wide (576 in the widest mode), the rows' width with it.
     const double cardWidth = screen.cardView()->frame().width();
@@ -342,6 +325,35 @@ TEST_F(KTEditViewControllerTest, TabMovesAlongTheKeyViewsOfTheMode)
     screen.dateToggle()->setFocus();
     screen.shouldSelectNextKeyView();
     EXPECT_EQ(QApplication::focusWidget(), screen.datePicker());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KTEditViewControllerTest, TheChecklistSegmentEditsTheRemindersChecklist)
+{
+    std::shared_ptr<KTReminderObject> reminder = ReminderBuilder().titled(QStringLiteral("Shop")).build();
+    reminder->setChecklist(QStringLiteral("[ ]Milk\n[x]Eggs"));
+    KTEditViewController& screen = open(reminder);
+    ASSERT_EQ(screen.segmentControl()->selectedSegment(), 1);
+    KTChecklistTextView& checklist = *screen.checklist();
+
+    click(*checklist.checkmarks()[0]);
+    EXPECT_EQ(reminder->checklist(), QStringLiteral("[x]Milk\n[x]Eggs"));
+    platform::ui::TextView& text = *checklist.textView();
+    text.setSelectedRange({text.string().size(), 0});
+    key(text, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    type(text, QStringLiteral("Tea"));
+    EXPECT_EQ(reminder->checklist(), QStringLiteral("[x]Milk\n[x]Eggs\n[ ]Tea"));
+    EXPECT_TRUE(storedReminders().empty()) << "stored only on Save";
+
+    // The control grows with its lines, inside the card.
+    finishAnimations();
+    const QRect box = checklist.geometry();
+    EXPECT_GE(box.height(), checklist.checkmarks().back()->geometry().bottom());
+    EXPECT_GT(checklist.textView()->width(), 150);
+    saveScreenshot(QStringLiteral("editor_checklist_mode1.png"));
 }
 
 } // namespace

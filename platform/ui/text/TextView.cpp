@@ -235,6 +235,8 @@ void TextView::_apply(TextRange range, const QString& replacement)
     _coalescingCaret = cursor.position();
     setTextCursor(cursor);
     _applyParagraphStyle();
+    // An owner may have turned the document's own history on (setUndoRedoEnabled); it must not undo past the gate.
+    document()->clearUndoRedoStacks();
 }
 
 QString TextView::withPlainLineBreaks(QString text)

@@ -122,6 +122,29 @@ TEST_F(LoginItemTest, DisablingRemovesTheEntry)
     EXPECT_TRUE(LoginItem::setEnabled(kIdentifier, false));
 }
 
+TEST_F(LoginItemTest, AHelperThatNamesAnotherAsItsCompanionStartsAndStopsWithIt)
+{
+    const QString companion = QStringLiteral("com.example.Reminders.Agent");
+    makeBundle(QStringLiteral("Apps"));
+    const QString helper = Bundle::main().bundlePath() + QStringLiteral("/Contents/Library/LoginItems/Agent.app");
+    writeFile(helper + QStringLiteral("/Contents/Info.ini"),
+              "[Bundle]\nIdentifier=" + companion.toUtf8() +
+                  "\nExecutable=Agent\nLoginCompanionOf=" + kIdentifier.toUtf8() + "\n");
+    writeFile(helper + QStringLiteral("/Contents/MacOS/Agent"), "#!/bin/sh\n");
+    QFile::setPermissions(helper + QStringLiteral("/Contents/MacOS/Agent"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(LoginItem::companions(kIdentifier), QStringList{companion});
+    EXPECT_TRUE(LoginItem::companions(companion).isEmpty());
+
+    ASSERT_TRUE(LoginItem::setEnabled(kIdentifier, true));
+    EXPECT_TRUE(LoginItem::isEnabled(companion));
+    EXPECT_TRUE(readAll(*LoginItem::entryPath(companion)).contains(QStringLiteral("/Agent.app/Contents/MacOS/Agent")));
+
+    ASSERT_TRUE(LoginItem::setEnabled(kIdentifier, false));
+    EXPECT_FALSE(LoginItem::isEnabled(companion));
+    EXPECT_FALSE(LoginItem::isEnabled(kIdentifier));
+}
+
 TEST_F(LoginItemTest, EnablingFailsWithoutTheHelper)
 {
     struct Case {

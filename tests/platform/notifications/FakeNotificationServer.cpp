@@ -1,5 +1,6 @@
 #include "FakeNotificationServer.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 
 namespace tests {
@@ -28,7 +29,8 @@ uint FakeNotificationServer::Notify(const QString& applicationName, uint replace
                                     const QVariantMap& hints, int timeout)
 {
     const uint id = replacesId != 0 ? replacesId : ++_lastId;
-    _notifies.push_back({applicationName, replacesId, icon, summary, body, actions, hints, timeout, id});
+    const uint senderPid = connection().interface()->servicePid(message().service()).value();
+    _notifies.push_back({applicationName, replacesId, icon, summary, body, actions, hints, timeout, id, senderPid});
     return id;
 }
 

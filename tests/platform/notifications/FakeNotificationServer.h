@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -11,8 +12,9 @@ namespace tests {
 
 // A desktop notification server on a test's bus that records what it is
 // asked and sends the signals a real server would. Numbers notifications
-// from 1, or keeps the number of the one replaced.
-class FakeNotificationServer : public QObject {
+// from 1, or keeps the number of the one replaced. Notes which process asked
+// for each notification.
+class FakeNotificationServer : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
@@ -27,6 +29,7 @@ public:
         QVariantMap hints;
         int timeout = 0;
         uint id = 0;
+        uint senderPid = 0;
     };
 
     // Registers the service on the connection; whether that worked.

@@ -20,6 +20,8 @@ public:
 
     // A new connection to the bus; the name need not be unique.
     QDBusConnection connect(const QString& name);
+    // The bus's address, for the programs a test starts on it.
+    const QString& address() const { return _address; }
 
 private:
     PrivateSessionBus() = default;

@@ -3,6 +3,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
+#include "platform/notifications/NotificationResponse.h"
 #include "platform/notifications/RecordingBackend.h"
 #include "platform/notifications/ScheduledNotificationFile.h"
 #include "platform/notifications/ScheduledNotificationList.h"
@@ -512,6 +513,88 @@ TEST_F(UserNotificationCenterTest, CallsFromManyThreadsAtOnceLoseNothing)
 }
 
 // The system clock, as the program runs: the timer alone delivers on time.
+TEST_F(UserNotificationCenterTest, OneCentreAtATimeDeliversAndAStandByCentreTakesOverWithoutRepeatsOrGaps)
+{
+    // Given the owner (the application's centre) and a stand-by centre on
+    // its directory, as the notification agent keeps one
+    auto standByRecording = std::make_unique<RecordingBackend>();
+    RecordingBackend* standByShown = standByRecording.get();
+    UserNotificationCenter standBy(std::move(standByRecording), directory.path(),
+                                   UserNotificationCenter::Delivery::StandBy);
+    std::vector<bool> checks;
+    standBy.setStandByObserver([&](bool delivering, std::size_t) { checks.push_back(delivering); });
+    const UserNotification first = alert(QStringLiteral("first"), kStart + kMinute);
+    const UserNotification second = alert(QStringLiteral("second"), kStart + 2 * kMinute);
+    center->scheduleNotification(first);
+    center->scheduleNotification(second);
+    center->flush();
+
+    // While the owner runs, it alone delivers
+    clockScope.clock().setNow(kStart + kMinute);
+    standBy.checkDue();
+    center->checkDue();
+    ASSERT_TRUE(tests::runUntil([&] { return backend->shownNotifications().size() == 1 && !checks.empty(); }));
+    EXPECT_FALSE(checks.back()) << "stood by";
+
+    // When it hands over, the stand-by centre delivers the rest, once
+    EXPECT_TRUE(center->handOverDelivery()) << "something is left to deliver";
+    clockScope.clock().setNow(kStart + 2 * kMinute);
+    center->checkDue();
+    standBy.checkDue();
+    standBy.checkDue();
+    ASSERT_TRUE(tests::runUntil([&] { return !standByShown->shownNotifications().empty(); }));
+    tests::runFor(50ms);
+    EXPECT_EQ(standByShown->shownNotifications(), std::vector{second});
+    EXPECT_EQ(backend->shownNotifications(), std::vector{first}) << "the owner delivers nothing more";
+    EXPECT_TRUE(checks.back());
+
+    // And the next owner answers the user's response to that notification
+    center.reset();
+    center = makeCenter();
+    EXPECT_TRUE(center->scheduledNotifications().empty()) << "the delivery was saved";
+    const QStringList response =
+        QStringList{QStringLiteral("Tarn")} +
+        platform::notifications::NotificationResponse{second.identifier(), ActivationType::ActionButtonClicked}
+            .arguments();
+    EXPECT_TRUE(center->respondToArguments(response));
+    ASSERT_TRUE(tests::runUntil([&] { return !delegate->activated.empty(); }));
+    EXPECT_EQ(delegate->activated.front().userInfoValue(kItemKey), QStringLiteral("second-item"));
+    EXPECT_EQ(delegate->activated.front().activationType(), ActivationType::ActionButtonClicked);
+    EXPECT_EQ(identifiers(center->deliveredNotifications()), QStringList{"second"});
+    EXPECT_TRUE(center->respondToArguments(response));
+    tests::runFor(50ms);
+    EXPECT_EQ(delegate->activated.size(), 1u) << "answered once";
+}
+
+TEST(NotificationResponse, IsReadFromArgumentsOnlyWhenWellFormed)
+{
+    using platform::notifications::NotificationResponse;
+    const QString option = QStringLiteral("--user-notification-response");
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        std::optional<ActivationType> type;
+    };
+    for (const Case& c : {
+             Case{"click", {"Tarn", option, "clicked", "r1+1"}, ActivationType::ContentsClicked},
+             Case{"action button", {"Tarn", option, "action-button", "r1+1"}, ActivationType::ActionButtonClicked},
+             Case{"a URL", {"Tarn", "tarn://Buy%20milk"}, std::nullopt},
+             Case{"no identifier", {"Tarn", option, "clicked"}, std::nullopt},
+             Case{"empty identifier", {"Tarn", option, "clicked", ""}, std::nullopt},
+             Case{"unknown answer", {"Tarn", option, "delete", "r1+1"}, std::nullopt},
+             Case{"as the program's name", {option, "clicked", "r1+1"}, std::nullopt},
+         }) {
+        SCOPED_TRACE(c.name);
+        const std::optional<NotificationResponse> response = NotificationResponse::fromArguments(c.arguments);
+        ASSERT_EQ(response.has_value(), c.type.has_value());
+        if (response) {
+            EXPECT_EQ(response->activationType, *c.type);
+            EXPECT_EQ(response->identifier, QStringLiteral("r1+1"));
+            EXPECT_EQ(QStringList{"Tarn"} + response->arguments(), c.arguments) << "written as read";
+        }
+    }
+}
+
 TEST(UserNotificationCenterTimer, DeliversAtTheDateNotBefore)
 {
     auto delegate = std::make_shared<RecordingDelegate>();
