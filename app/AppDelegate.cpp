@@ -328,8 +328,8 @@ void AppDelegate::handOverArguments(const QStringList& arguments)
         return;
     }
     const bool mainWindowVisible = _tabWindow && _tabWindow->window()->isVisible();
-    const bool panelVisible =
-        _menuBarWindow && _menuBarWindow->isWindowLoaded() && _menuBarWindow->window()->isVisible();
+    // A panel fading out is on its way out: launching again brings it back.
+    const bool panelVisible = _menuBarWindow && _menuBarWindow->isShown();
     if (applicationShouldHandleReopen(mainWindowVisible || panelVisible)) {
         setFront();
     }

@@ -4,14 +4,16 @@
 // the handler of the "tarn" scheme, the user-notification centre, the
 // application delegate and the event loop.
 //
-// Test hook: with TARN_TEST_QUIT_AFTER_FIRST_CARD set, the program prints
+// Built a second time as TarnFirstCardProbe (TARN_FIRST_CARD_PROBE defined),
+// for the start-up benchmark and the program's own tests, never into the
+// bundle: there, with TARN_TEST_QUIT_AFTER_FIRST_CARD set, the program prints
 // one line "first-card x y width height cards" (the main window's frame and
 // the number of cards on the stack) to standard output as soon as the card
 // stack has first been drawn (a card, or the empty-stack view when there is
-// none), then quits. A value of four
-// numbers "x,y,width,height" first moves the main window to that frame, so
-// that the frame saved for the next launch is a chosen one. Without the
-// variable nothing of this runs.
+// none), then quits. A value of four numbers "x,y,width,height" first moves
+// the main window to that frame, so that the frame saved for the next launch
+// is a chosen one. The probe uses the bundle of the build tree. The
+// application users run has none of this.
 #include "app/AppDelegate.h"
 #include "app/KTTabViewWindowController.h"
 
@@ -19,6 +21,8 @@
 #include "cards/KTStackViewCard.h"
 #include "cards/KTZeroStateView.h"
 #include "model/KTDatabase.h"
+#include "service/KTReminderManager.h"
+#include "sync/KTCloudKitManager.h"
 #include "toolkit/KTWindow.h"
 
 #include "platform/application/ApplicationInstance.h"
@@ -46,10 +50,13 @@ const QString kDesktopEntryName = QStringLiteral("com.velmora.Quenlow");
 const QString kDesktopFileName = kDesktopEntryName + QStringLiteral(".desktop");
 const QString kIconResource = QStringLiteral("AppIcon");
 const QString kIconExtension = QStringLiteral("svg");
+#ifdef TARN_FIRST_CARD_PROBE
 const char* const kFirstCardHookVariable = "TARN_TEST_QUIT_AFTER_FIRST_CARD";
+#endif
 const QString kStoreFailureSummary = QStringLiteral("Tarn cannot use its reminder store");
 
-// The test hook: reports the main window's frame once the stack is first drawn.
+#ifdef TARN_FIRST_CARD_PROBE
+// The probe: reports the main window's frame once the stack is first drawn.
 class FirstCardReporter : public QObject {
 public:
     FirstCardReporter(AppDelegate& delegate, const QString& frame)
@@ -91,6 +98,7 @@ private:
     QString _frame;
     bool _reported = false;
 };
+#endif
 
 QString iconPath()
 {
@@ -120,7 +128,11 @@ void ensureDesktopEntry(const QString& icon)
     platform::DesktopEntry entry;
     entry.fileName = kDesktopFileName;
     entry.name = kApplicationName;
+#ifdef TARN_FIRST_CARD_PROBE
+    entry.executable = QStringLiteral(TARN_BUNDLE_EXECUTABLE);
+#else
     entry.executable = QCoreApplication::applicationFilePath();
+#endif
     entry.icon = icon;
     entry.urlScheme = KTURLScheme;
     QString error;
@@ -129,16 +141,36 @@ void ensureDesktopEntry(const QString& icon)
     }
 }
 
+// With a cloud account in this profile's settings the sync works on it;
+// without one the no-account stand-in stays and nothing reaches a server.
+void installCloudKitManager()
+{
+    if (!KTCloudKitManager::isAccountConfigured()) {
+        return;
+    }
+    if (auto manager = KTCloudKitManager::makeFromSettings()) {
+        if (KTCloudKitManaging::installSharedInstance(manager)) {
+            manager->attachStore(&KTReminderManager::sharedInstance(), &KTDatabase::sharedDatabase());
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+#ifdef TARN_FIRST_CARD_PROBE
+    platform::Bundle::overrideMainBundlePath(QStringLiteral(TARN_BUNDLE_PATH));
+#endif
     QApplication application(argc, argv);
     QApplication::setApplicationName(kApplicationName);
     QGuiApplication::setDesktopFileName(kDesktopEntryName);
     // Closing the main window only hides it; the application ends through
     // the quit command and its notice.
     QApplication::setQuitOnLastWindowClosed(false);
+    // From the start: a signal that comes during start-up ends the event
+    // loop as soon as it runs.
+    const platform::TerminationSignals terminationSignals;
 
     const QStringList arguments = QCoreApplication::arguments();
     platform::ApplicationInstance instance(kInstanceName);
@@ -149,6 +181,7 @@ int main(int argc, char** argv)
     installStoreFailureReporter(icon);
     ensureDesktopEntry(icon);
     installNotificationCenter(icon);
+    installCloudKitManager();
     const std::shared_ptr<platform::notifications::UserNotificationCenter> center =
         platform::notifications::UserNotificationCenter::defaultUserNotificationCenter();
 
@@ -164,11 +197,13 @@ int main(int argc, char** argv)
                              }
                          });
 
+#ifdef TARN_FIRST_CARD_PROBE
         std::unique_ptr<FirstCardReporter> reporter;
         if (qEnvironmentVariableIsSet(kFirstCardHookVariable)) {
             reporter = std::make_unique<FirstCardReporter>(delegate, qEnvironmentVariable(kFirstCardHookVariable));
             application.installEventFilter(reporter.get());
         }
+#endif
 
         delegate.applicationWillFinishLaunching();
         delegate.applicationDidFinishLaunching();
@@ -179,7 +214,6 @@ int main(int argc, char** argv)
         } else {
             center->respondToArguments(arguments);
         }
-        const platform::TerminationSignals terminationSignals;
         result = QApplication::exec();
     }
     // The agent delivers what is still scheduled once this program has gone.

@@ -599,7 +599,9 @@ void KTCardViewController::didRequestCustomSnoozePickerWithStackItem(QWidget* st
 void KTCardViewController::setPopoverHeight(double height)
 {
     if (_snoozePopover) {
-        _snoozePopover->setContentSize(QSizeF(kSnoozePopoverWidth, height));
+        // Wider than usual when the system's font needs it for the month's seven columns.
+        const double width = _snoozeController ? _snoozeController->preferredContentSize().width() : 0;
+        _snoozePopover->setContentSize(QSizeF(std::max(kSnoozePopoverWidth, width), height));
     }
 }
 

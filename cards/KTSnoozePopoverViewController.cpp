@@ -5,6 +5,7 @@
 #include "service/KTDateHelper.h"
 #include "service/KTDayAndTime.h"
 #include "toolkit/KTBasePopoverViewControllerDelegate.h"
+#include "toolkit/KTCalendarStyle.h"
 
 #include "platform/strings/Localized.h"
 #include "platform/ui/view/Anchor.h"
@@ -15,9 +16,12 @@
 #include <QDate>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTime>
 #include <QTimeEdit>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -26,13 +30,27 @@ using platform::ui::Attribute;
 using platform::ui::View;
 
 constexpr double kContainerTop = 22;
-constexpr double kContainerHeight = 210;
 constexpr double kDatePickerTop = 12;
 constexpr double kTimePickerTop = 12;
+constexpr double kButtonTop = 12;
 constexpr double kButtonBottom = 14;
 constexpr double kButtonSpacing = 14;
+constexpr double kSideMargin = 8;
+constexpr double kMinimumWidth = 256;
+constexpr double kMinimumHeight = 280;
 constexpr float kActionButtonCentreFraction = 0.5F;
-constexpr double kPopoverHeight = 280;
+
+// Tarn's card colours: the footer's purple for the month bar and the chosen
+// day, the card's text greys for the days and the other months' days.
+const QString kCalendarStyle = QStringLiteral(
+    "QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: #7A739A; }"
+    "QCalendarWidget QToolButton { color: white; background: transparent; border: none; font-weight: bold; }"
+    "QCalendarWidget QToolButton::menu-indicator { image: none; }"
+    "QCalendarWidget QSpinBox { color: white; background: #7A739A; selection-background-color: #5E5880; }"
+    "QCalendarWidget QAbstractItemView { color: #333333; background-color: white; outline: 0;"
+    " selection-background-color: #7A739A; selection-color: white; }"
+    "QCalendarWidget QAbstractItemView:disabled { color: #a8a8a8; }");
+
 } // namespace
 
 KTSnoozePopoverViewController::KTSnoozePopoverViewController() = default;
@@ -64,6 +82,7 @@ void KTSnoozePopoverViewController::addViews()
     // Short names would be cut off in a grid as narrow as the popover.
     _datePicker->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     _datePicker->setSelectedDate(KTDayAndTime::dayOfDate(start));
+    KTCalendarStyle::apply(*_datePicker, kCalendarStyle);
     View::of(*_container).addSubview(View::of(*_datePicker));
 
     _timePicker = new QTimeEdit;
@@ -104,12 +123,12 @@ void KTSnoozePopoverViewController::addConstraints()
     container.pin(Attribute::Width, content);
     container.pin(Attribute::CenterX, content);
     container.pin(Attribute::Top, content, kContainerTop);
-    container.pinHeight(kContainerHeight);
+    _containerHeight = container.pinHeight(0);
 
     datePicker.pin(Attribute::CenterX, container);
-    // Qt's month grid asks for more than the popover's width; it is narrowed to the box.
-    datePicker.pin(Attribute::Width, container);
+    datePicker.pin(Attribute::Width, container, -2 * kSideMargin);
     datePicker.pin(Attribute::Top, container, kDatePickerTop);
+    _datePickerHeight = datePicker.pinHeight(0);
     timePicker.pin(Attribute::CenterX, container);
     (timePicker.topAnchor() == datePicker.bottomAnchor() + kTimePickerTop)->setActive(true);
 
@@ -117,6 +136,51 @@ void KTSnoozePopoverViewController::addConstraints()
     actionButton.pin(Attribute::Bottom, content, -kButtonBottom);
     (cancelButton.trailingAnchor() == actionButton.leadingAnchor() - kButtonSpacing)->setActive(true);
     cancelButton.pin(Attribute::CenterY, actionButton);
+    _applySizeHints();
+}
+
+QSizeF KTSnoozePopoverViewController::_calendarSize() const
+{
+    // The calendar's own hint can be smaller than its grid: the grid's rows
+    // and columns never shrink below the header's smallest section, which
+    // grows with the font.
+    QSizeF size = _datePicker->sizeHint();
+    if (const auto* grid = _datePicker->findChild<QTableView*>()) {
+        const double frame = 2 * grid->frameWidth();
+        const QSize beside = _datePicker->sizeHint() - grid->sizeHint();
+        size.setWidth(
+            std::max(size.width(), grid->model()->columnCount() * grid->horizontalHeader()->minimumSectionSize() +
+                                       frame + std::max(0, beside.width())));
+        size.setHeight(
+            std::max(size.height(), grid->model()->rowCount() * grid->verticalHeader()->minimumSectionSize() + frame +
+                                        std::max(0, beside.height())));
+    }
+    return size;
+}
+
+void KTSnoozePopoverViewController::_applySizeHints()
+{
+    // The box grows with the calendar at the font in use instead of cutting
+    // weeks or the time field off.
+    const double calendarHeight = _calendarSize().height();
+    _datePickerHeight->setConstant(calendarHeight);
+    _containerHeight->setConstant(kDatePickerTop + calendarHeight + kTimePickerTop + _timePicker->sizeHint().height());
+}
+
+QSizeF KTSnoozePopoverViewController::preferredContentSize() const
+{
+    const double calendarWidth = _calendarSize().width() + 2 * kSideMargin;
+    const double buttonWidth = _cancelButton->sizeHint().width() + kButtonSpacing + _actionButton->sizeHint().width();
+    // The Snooze button starts on the centre line; both halves must hold it.
+    const double buttonsWidth =
+        2 * std::max<double>(_actionButton->sizeHint().width(), buttonWidth / 2) + 2 * kSideMargin;
+    // The content view, where the pickers stand, takes a share of the popover's width.
+    const double width =
+        std::max({kMinimumWidth, calendarWidth / kContentWidthFraction, buttonsWidth / kContentWidthFraction});
+    const double buttonHeight = std::max(_cancelButton->sizeHint().height(), _actionButton->sizeHint().height());
+    const double height = std::max(kMinimumHeight, kContainerTop + _containerHeight->constant() + kButtonTop +
+                                                       buttonHeight + kButtonBottom);
+    return {std::ceil(width), std::ceil(height)};
 }
 
 void KTSnoozePopoverViewController::viewDidAppear()
@@ -127,7 +191,7 @@ void KTSnoozePopoverViewController::viewDidAppear()
     actionButton.centerXConstraint()->setConstant(std::ceil(halfWidth));
     _actionButton->setDefault(true);
     if (KTBasePopoverViewControllerDelegate* host = popoverDelegate()) {
-        host->setPopoverHeight(kPopoverHeight);
+        host->setPopoverHeight(preferredContentSize().height());
     }
 }
 

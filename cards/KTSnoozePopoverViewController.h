@@ -4,10 +4,16 @@
 
 #include <QCalendarWidget>
 #include <QPointer>
+#include <QSizeF>
 #include <QPushButton>
 #include <QTimeEdit>
 
+#include <memory>
+
 class KTDate;
+namespace platform::ui {
+class LayoutConstraint;
+}
 class KTSnoozePopoverViewControllerDelegate;
 
 // The custom snooze popover: a month calendar for the day and a time field,
@@ -31,6 +37,10 @@ public:
     // Sent by the host once the popover is shown: puts the Snooze button's
     // leading edge on the centre line and asks the host for the height.
     void viewDidAppear();
+    // The content size the popover needs, from its widgets' size hints at the
+    // fonts in use: at least 256 x 280, wide enough for the month's seven
+    // columns, tall enough for every week, the time field and the buttons.
+    QSizeF preferredContentSize() const;
 
     void actionPressed();
     void cancelPressed();
@@ -52,6 +62,9 @@ protected:
 
 private:
     void _dismiss();
+    // Sizes the pickers and their box from their size hints.
+    void _applySizeHints();
+    QSizeF _calendarSize() const;
 
     KTSnoozePopoverViewControllerDelegate* _delegate = nullptr;
     QPointer<QObject> _delegateObject;
@@ -60,4 +73,6 @@ private:
     QPointer<QTimeEdit> _timePicker;
     QPointer<QPushButton> _cancelButton;
     QPointer<QPushButton> _actionButton;
+    std::shared_ptr<platform::ui::LayoutConstraint> _containerHeight;
+    std::shared_ptr<platform::ui::LayoutConstraint> _datePickerHeight;
 };

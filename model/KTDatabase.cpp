@@ -813,6 +813,51 @@ KTDatabase::_reminderObjectsForManagedObjects(std::vector<ReminderEntity> entiti
     return reminders;
 }
 
+bool KTDatabase::applySyncWrite(const QString& reminderID, std::optional<KTDate> readModifiedDate,
+                                const KTSyncWrite& write)
+{
+    static const QString markSql =
+        QStringLiteral("UPDATE %1 SET \"didPersistToiCloud\" = COALESCE(?, \"didPersistToiCloud\"), "
+                       "\"hasLocalChanges\" = COALESCE(?, \"hasLocalChanges\"), "
+                       "\"shouldDeleteRemote\" = COALESCE(?, \"shouldDeleteRemote\") WHERE \"_pk\" = ?")
+            .arg(quoted(kEntityName));
+    const auto mark = [](const std::optional<bool>& value) { return value ? toValue(*value) : Value(Null{}); };
+    bool written = false;
+    _queue.sync([&] {
+        const std::vector<std::int64_t> keys = _primaryKeysOfReminderID(reminderID);
+        if (keys.empty()) {
+            return;
+        }
+        const std::vector<ReminderEntity> stored =
+            _fetchEntities(platform::sql::Predicate::equal(KTReminderKey::reminderID, reminderID), {}, 1);
+        if (stored.empty() || stored.front().fields.modified_date != readModifiedDate) {
+            return;
+        }
+        written = saveWithContext([&] {
+            if (write.values) {
+                const Lookup lookup = _updateDatabaseObjectWithReminderAttributes(*write.values);
+                if (!lookup.primaryKey || lookup.failed || !_setModifiedDate(*lookup.primaryKey, write.values->modified_date())) {
+                    return false;
+                }
+            }
+            Statement& statement = _connection->cached(markSql);
+            statement.bind(1, mark(write.didPersistToiCloud));
+            statement.bind(2, mark(write.hasLocalChanges));
+            statement.bind(3, mark(write.shouldDeleteRemote));
+            statement.bind(4, keys.front());
+            const bool updated = statement.execute();
+            statement.reset();
+            return updated;
+        });
+    });
+    if (written && write.values) {
+        answerOnMainThread([values = write.values] {
+            platform::NotificationCenter::defaultCenter().post(KTReminderObjectUpdatedNotification, values);
+        });
+    }
+    return written;
+}
+
 KTFetchResult KTDatabase::fetchRemindersForPredicate(const std::optional<platform::sql::Predicate>& predicate,
                                                      const std::vector<platform::sql::SortDescriptor>& sortDescriptors,
                                                      bool returnAsReminderObject, std::optional<std::size_t> fetchLimit)

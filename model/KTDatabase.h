@@ -19,6 +19,15 @@ using KTReminderCompletion = std::function<void(const std::shared_ptr<KTReminder
 using KTBulkCompletion =
     std::function<void(const std::vector<std::shared_ptr<KTReminderObject>>& reminders, bool success)>;
 
+// What the sync writes back into a stored reminder: the marks given, or
+// with values every stored field (a cloud record's, shared zone kept by the caller).
+struct KTSyncWrite {
+    std::optional<bool> didPersistToiCloud;
+    std::optional<bool> hasLocalChanges;
+    std::optional<bool> shouldDeleteRemote;
+    std::shared_ptr<KTReminderObject> values;
+};
+
 // What a fetch returns: new records (which follow the store), or the stored
 // entities themselves when records were not asked for.
 struct KTFetchResult {
@@ -95,6 +104,12 @@ public:
     // modified, the last stored among equals) and deletes the others;
     // announces once the deletions are saved.
     void deDupReminderWithID(const QString& reminderID);
+    // Writes what the sync settled into the stored reminder of the identifier,
+    // only while its modification date is still the one the sync read, so an
+    // edit made meanwhile is neither overwritten nor marked for it. Blocks the
+    // caller like a fetch and says whether it was written; values written are
+    // announced as an update, marks alone announce nothing.
+    bool applySyncWrite(const QString& reminderID, std::optional<KTDate> readModifiedDate, const KTSyncWrite& write);
     // Deletes every stored reminder; false (and logged) when that failed.
     bool clearRemindersFromStore();
 

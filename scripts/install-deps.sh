@@ -12,6 +12,8 @@ packages=(
     fonts-lato fonts-dejavu-core fonts-noto-color-emoji
     locales dbus
     postgresql libpq-dev
+    clang libclang-rt-14-dev
+    xvfb xauth
 )
 
 missing=()

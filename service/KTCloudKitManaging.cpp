@@ -2,9 +2,42 @@
 
 #include "service/KTNoAccountCloudKitManager.h"
 
+#include <mutex>
+
+namespace {
+
+struct SharedManager {
+    std::mutex mutex;
+    std::shared_ptr<KTCloudKitManaging> manager;
+};
+
+SharedManager& sharedManager()
+{
+    static SharedManager shared;
+    return shared;
+}
+
+} // namespace
+
 std::shared_ptr<KTCloudKitManaging> KTCloudKitManaging::sharedInstance()
 {
-    // The one place that chooses the sync manager of the process.
-    static const std::shared_ptr<KTCloudKitManaging> manager = std::make_shared<KTNoAccountCloudKitManager>();
-    return manager;
+    // The one place that chooses the sync manager of the process: the one
+    // installed at launch, else the stand-in of a process without an account.
+    auto& shared = sharedManager();
+    std::lock_guard lock(shared.mutex);
+    if (!shared.manager) {
+        shared.manager = std::make_shared<KTNoAccountCloudKitManager>();
+    }
+    return shared.manager;
+}
+
+bool KTCloudKitManaging::installSharedInstance(std::shared_ptr<KTCloudKitManaging> manager)
+{
+    auto& shared = sharedManager();
+    std::lock_guard lock(shared.mutex);
+    if (shared.manager || !manager) {
+        return false;
+    }
+    shared.manager = std::move(manager);
+    return true;
 }

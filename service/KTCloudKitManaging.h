@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Keys under which the sync manager announces changes of its flags
@@ -27,10 +28,19 @@ inline const QString KTiCloudSyncTimeoutErrorNotification = QStringLiteral("com.
 inline const QString KTiCloudSyncUnreachableErrorNotification =
     QStringLiteral("com.velmora.KTiCloudSyncUnreachableError");
 
-// An error reported by the iCloud side.
+// An error reported by the iCloud side: its code means what the domain
+// (the cloud's own, or another layer's) says it means.
 struct KTCloudKitError {
+    KTCloudKitError(std::int64_t errorCode = 0, QString errorDescription = QString(), QString errorDomain = QString())
+        : code(errorCode)
+        , description(std::move(errorDescription))
+        , domain(std::move(errorDomain))
+    {
+    }
+
     std::int64_t code = 0;
     QString description;
+    QString domain;
 };
 
 using KTCloudKitSuccess = std::function<void()>;
@@ -58,6 +68,10 @@ public:
     // The process-wide sync manager, made on first use: the one the shared
     // reminder service and the screens work with. Any thread.
     static std::shared_ptr<KTCloudKitManaging> sharedInstance();
+    // Makes the manager the process-wide one; only before the first call of
+    // sharedInstance(), which otherwise keeps the no-account stand-in.
+    // Returns whether it was taken.
+    static bool installSharedInstance(std::shared_ptr<KTCloudKitManaging> manager);
 
     ~KTCloudKitManaging() override = default;
 

@@ -297,6 +297,10 @@ std::optional<QString> sanitized(const std::optional<QString>& text, bool multil
     if (result.size() > cap) {
         const qsizetype cut = result[cap - 1].isHighSurrogate() ? cap - 1 : cap;
         result.truncate(cut);
+        // The cut can end a one-line text in the space a line break became.
+        if (!multiline) {
+            result = result.trimmed();
+        }
     }
     if (result.isEmpty()) {
         return std::nullopt;

@@ -126,11 +126,16 @@ void KTReminderManager::saveReminder(const std::shared_ptr<KTReminderObject>& re
         if (!syncGateIsOpen(saved, shouldSyncWithiCloud)) {
             return;
         }
+        // Only the mark is stored, and only while no edit came in meanwhile:
+        // writing the whole record back would undo that edit.
+        const std::optional<KTDate> readDate = saved->modified_date();
         cloudKitManager()->saveReminderToCloudKit(
             saved, true,
-            [this, saved] {
+            [this, saved, readDate] {
                 saved->setDidPersistToiCloud(true);
-                _database.updateReminder(saved, false, nullptr);
+                KTSyncWrite write;
+                write.didPersistToiCloud = true;
+                _database.applySyncWrite(saved->reminderID().value_or(QString()), readDate, write);
             },
             nullptr);
     });
@@ -153,11 +158,13 @@ void KTReminderManager::updateReminder(const std::shared_ptr<KTReminderObject>& 
             if (!syncGateIsOpen(updated, shouldSyncWithiCloud)) {
                 return;
             }
-            cloudKitManager()->updateReminderOnCloudKit(
-                updated, true, nullptr, [this, updated, shouldupdateDateModified](const auto&) {
-                    updated->setHasLocalChanges(true);
-                    _database.updateReminder(updated, shouldupdateDateModified, nullptr);
-                });
+            const std::optional<KTDate> readDate = updated->modified_date();
+            cloudKitManager()->updateReminderOnCloudKit(updated, true, nullptr, [this, updated, readDate](const auto&) {
+                updated->setHasLocalChanges(true);
+                KTSyncWrite write;
+                write.hasLocalChanges = true;
+                _database.applySyncWrite(updated->reminderID().value_or(QString()), readDate, write);
+            });
         });
 }
 
@@ -232,14 +239,20 @@ void KTReminderManager::bulkUpdateReminders(const KTReminderArray& reminders, bo
             if (!bulkSyncGateIsOpen(shouldSyncWithiCloud)) {
                 return;
             }
-            cloudKitManager()->bulkUpdateRemindersOnCloudKit(handled, true, false, false, nullptr,
-                                                             [this, handled](const auto&) {
-                                                                 for (const auto& reminder : handled) {
-                                                                     reminder->setHasLocalChanges(true);
-                                                                 }
-                                                                 _database.bulkUpdateReminders(handled, false, false,
-                                                                                               nullptr);
-                                                             });
+            std::vector<std::optional<KTDate>> readDates;
+            for (const auto& reminder : handled) {
+                readDates.push_back(reminder->modified_date());
+            }
+            cloudKitManager()->bulkUpdateRemindersOnCloudKit(
+                handled, true, false, false, nullptr, [this, handled, readDates](const auto&) {
+                    for (std::size_t index = 0; index < handled.size(); ++index) {
+                        handled[index]->setHasLocalChanges(true);
+                        KTSyncWrite write;
+                        write.hasLocalChanges = true;
+                        _database.applySyncWrite(handled[index]->reminderID().value_or(QString()), readDates[index],
+                                                 write);
+                    }
+                });
         });
 }
 

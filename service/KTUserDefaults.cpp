@@ -45,6 +45,11 @@ KTUserDefaults::KTUserDefaults()
 {
 }
 
+KTUserDefaults::KTUserDefaults(const QString& suiteName)
+    : _defaults(suiteName)
+{
+}
+
 bool KTUserDefaults::holdsReadableValue(Setting setting) const
 {
     switch (setting) {

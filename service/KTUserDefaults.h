@@ -26,6 +26,8 @@ public:
 
     // Opens the app group's suite; instances share one store.
     KTUserDefaults();
+    // Opens another suite: a second device's defaults in one process.
+    explicit KTUserDefaults(const QString& suiteName);
     KTUserDefaults(const KTUserDefaults&) = delete;
     KTUserDefaults& operator=(const KTUserDefaults&) = delete;
 

@@ -13,7 +13,6 @@ namespace {
 using platform::ui::Attribute;
 using platform::ui::View;
 
-constexpr double kContentWidthFraction = 0.82;
 
 // Popovers stay light whatever the desktop's colour scheme.
 void applyLightAppearance(QWidget& widget)

@@ -15,6 +15,9 @@ class KTBasePopoverViewController : public QObject {
     Q_OBJECT
 
 public:
+    // The content view's share of the root view's width.
+    static constexpr double kContentWidthFraction = 0.82;
+
     KTBasePopoverViewController();
     ~KTBasePopoverViewController() override;
 

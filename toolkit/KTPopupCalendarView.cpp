@@ -2,16 +2,11 @@
 
 #include "service/KTDayAndTime.h"
 #include "platform/ui/view/Anchor.h"
-#include "toolkit/KTColor.h"
+#include "toolkit/KTCalendarStyle.h"
 
 #include <QCalendarWidget>
-#include <QIcon>
-#include <QTextCharFormat>
-#include <QToolButton>
 #include <QPainter>
 #include <QPainterPath>
-
-#include <utility>
 
 namespace {
 
@@ -49,10 +44,6 @@ const QString kCalendarStyle = QStringLiteral(
     "QToolButton::menu-indicator { image: none; width: 0; }"
     "QToolButton#qt_calendar_prevmonth, QToolButton#qt_calendar_nextmonth { color: #8269A8; font-size: 16px; }"
     "QAbstractItemView { background: #f7f7f7; selection-background-color: #8269A8; selection-color: white; }");
-const QString kDayColor = QStringLiteral("#333333");
-const QString kWeekdayHeaderColor = QStringLiteral("#919191");
-const QString kPreviousMonthTitle = QStringLiteral("\u2039");
-const QString kNextMonthTitle = QStringLiteral("\u203A");
 
 QColor white(double level, double alpha)
 {
@@ -78,23 +69,7 @@ void KTPopupCalendarView::_addCalendar()
     _calendarPicker->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     // Short names would be cut off in a grid this narrow.
     _calendarPicker->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
-    _calendarPicker->setStyleSheet(kCalendarStyle);
-    QTextCharFormat days;
-    days.setForeground(KTColor::colorFromHexString(kDayColor));
-    for (const Qt::DayOfWeek weekend : {Qt::Saturday, Qt::Sunday}) {
-        _calendarPicker->setWeekdayTextFormat(weekend, days);
-    }
-    QTextCharFormat header;
-    header.setForeground(KTColor::colorFromHexString(kWeekdayHeaderColor));
-    _calendarPicker->setHeaderTextFormat(header);
-    for (const auto& [name, title] : {std::pair{"qt_calendar_prevmonth", kPreviousMonthTitle},
-                                      std::pair{"qt_calendar_nextmonth", kNextMonthTitle}}) {
-        if (auto* button = _calendarPicker->findChild<QToolButton*>(QString::fromLatin1(name))) {
-            button->setIcon(QIcon());
-            button->setText(title);
-            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        }
-    }
+    KTCalendarStyle::apply(*_calendarPicker, kCalendarStyle);
     _calendarPicker->setEnabled(false);
     // A click in the calendar must not take the focus from the field it belongs to.
     _calendarPicker->setFocusPolicy(Qt::NoFocus);

@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 
 #include <cmath>
@@ -16,6 +17,7 @@ constexpr int kFirstWidth = 400;
 constexpr int kFirstHeight = 450;
 constexpr QSize kMinimumSize(400, 450);
 constexpr double kEffectsWidth = 80;
+constexpr int kFullScreenKey = Qt::Key_F11;
 // The dark material of the band, which darkens the translucent toolbar above it.
 const QColor kEffectsColor(20, 14, 28);
 
@@ -85,6 +87,18 @@ void KTWindow::toggleFullScreen()
     }
     _postFullScreenChange(true);
     showFullScreen();
+}
+
+void KTWindow::keyPressEvent(QKeyEvent* event)
+{
+    // F11, as Linux desktops have it, from wherever the focus is: the key
+    // reaches the window when no control inside takes it.
+    if (event->key() == kFullScreenKey && event->modifiers() == Qt::NoModifier && !event->isAutoRepeat()) {
+        toggleFullScreen();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void KTWindow::closeEvent(QCloseEvent* event)

@@ -47,13 +47,17 @@ public:
     QWidget* windowEffectsView() const { return _effectsView; }
 
     // Enters full screen (posting KTWindowWillEnterFullScreenNotification
-    // first) or leaves it (KTWindowDidExitFullScreenNotification after).
+    // first, so the size cap is lifted before the window system is asked)
+    // or leaves it (KTWindowDidExitFullScreenNotification after). F11 in the
+    // window does the same.
     void toggleFullScreen();
 
 protected:
     // Hides the window instead of closing it; the application delegate
     // decides when it shows again.
     void closeEvent(QCloseEvent* event) override;
+    // F11 toggles full screen.
+    void keyPressEvent(QKeyEvent* event) override;
     // Posts the full-screen notifications for changes made by the window
     // system itself too.
     void changeEvent(QEvent* event) override;

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -131,9 +133,8 @@ TEST_F(KTTabViewWindowControllerTest, fullScreenLiftsTheMaximumAndLeavingRestore
     tests::drainMainQueue();
     EXPECT_TRUE(window.isFullScreen());
     EXPECT_EQ(window.maximumSize(), screen());
-    // The offscreen screen is 800 points wide.
-    ASSERT_EQ(screen().width(), 800);
-    EXPECT_EQ(currentMode(), 2u);
+    // The offscreen screen is 800 points wide (mode 2); a desktop's wider one is mode 3.
+    EXPECT_EQ(currentMode(), screen().width() <= 800 ? 2u : 3u);
     EXPECT_EQ(recorder.posts, QStringList{KTWindowWillEnterFullScreenNotification});
 
     // The resize to the screen that follows measures the window again.
@@ -152,6 +153,25 @@ TEST_F(KTTabViewWindowControllerTest, fullScreenLiftsTheMaximumAndLeavingRestore
     recorder.clear();
     window.showFullScreen();
     window.showNormal();
+    EXPECT_EQ(recorder.posts,
+              (QStringList{KTWindowWillEnterFullScreenNotification, KTWindowDidExitFullScreenNotification}));
+
+    // F11 from inside the window enters and leaves, the cap lifted first; a held key does nothing more.
+    const auto pressF11 = [&](bool repeat) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier, QString(), repeat);
+        QCoreApplication::sendEvent(window.contentView(), &press);
+        tests::drainMainQueue();
+    };
+    tests::drainMainQueue();
+    recorder.clear();
+    pressF11(false);
+    EXPECT_EQ(recorder.posts, QStringList{KTWindowWillEnterFullScreenNotification});
+    pressF11(true);
+    EXPECT_TRUE(window.isFullScreen());
+    EXPECT_EQ(window.maximumSize(), screen());
+    pressF11(false);
+    EXPECT_FALSE(window.isFullScreen());
+    EXPECT_EQ(window.maximumSize(), QSize(980, 720));
     EXPECT_EQ(recorder.posts,
               (QStringList{KTWindowWillEnterFullScreenNotification, KTWindowDidExitFullScreenNotification}));
 }

@@ -41,14 +41,14 @@ protected:
         return QDir(qEnvironmentVariable("TARN_TEST_RESOURCES")).filePath(QStringLiteral("../MacOS/Tarn"));
     }
 
-    // Runs the program until it has drawn its first card; returns its report.
+    // Runs the program, built with the first-card probe, until it has drawn its first card; returns its report.
     QStringList runToFirstCard(const QString& frame = QStringLiteral("1"))
     {
         QProcess process;
         QProcessEnvironment env = environment;
         env.insert(QStringLiteral("TARN_TEST_QUIT_AFTER_FIRST_CARD"), frame);
         process.setProcessEnvironment(env);
-        process.start(executable(), {});
+        process.start(QStringLiteral(TARN_FIRST_CARD_PROBE_PATH), {});
         EXPECT_TRUE(process.waitForFinished(kRunTimeoutMilliseconds));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0);
@@ -96,7 +96,10 @@ TEST_F(TarnBinaryTest, ASecondLaunchHandsItsURLToTheRunningProgramAndEnds)
 {
     ASSERT_TRUE(KTDatabase::sharedDatabase().clearRemindersFromStore());
     QProcess first;
-    first.setProcessEnvironment(environment);
+    // The probe's switch does nothing in the program users run: it keeps running.
+    QProcessEnvironment withProbeSwitch = environment;
+    withProbeSwitch.insert(QStringLiteral("TARN_TEST_QUIT_AFTER_FIRST_CARD"), QStringLiteral("1"));
+    first.setProcessEnvironment(withProbeSwitch);
     first.start(executable(), {});
     ASSERT_TRUE(first.waitForStarted());
     const QString socket = QDir(runtime.path()).filePath(QStringLiteral("com.velmora.Quenlow-%1").arg(::getuid()));

@@ -108,7 +108,9 @@ TEST_F(KTCardViewControllerSnoozeTest, TheCustomPopoverIgnoresSwipesAndOutsideCl
     KTSnoozePopoverViewController& controller = openPopover();
     platform::ui::Popover& popover = *screen->snoozePopover();
     EXPECT_TRUE(popover.isShown());
-    EXPECT_EQ(popover.contentSize(), QSizeF(256, 280));
+    EXPECT_EQ(popover.contentSize(), controller.preferredContentSize()) << "as large as the fonts need";
+    EXPECT_GE(popover.contentSize().width(), 256);
+    EXPECT_GE(popover.contentSize().height(), 280);
     EXPECT_FALSE(screen->shouldRespondToScrollAndGestures());
     saveScreenshot(QStringLiteral("snooze-popover-mode0.png"), popover.window());
 

@@ -16,6 +16,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QMouseEvent>
+#include <QTableView>
+#include <QTextCharFormat>
 #include <QKeyEvent>
 
 #include <vector>
@@ -52,6 +54,7 @@ class KTSnoozePopoverViewControllerTest : public ::testing::Test {
 protected:
     static constexpr int kPopoverWidth = 256;
     static constexpr int kPopoverHeight = 280;
+    static constexpr int kDesktopPointSize = 11;
 
     KTSnoozePopoverViewControllerTest()
         : clock(at("2026-03-10T14:20:30+01:00").milliseconds())
@@ -66,7 +69,7 @@ protected:
         tests::drainMainQueue();
     }
 
-    // Shown as the card screen shows it: its own window, 256 × 280.
+    // Shown as the card screen shows it: its own window, at the size it asks for.
     KTSnoozePopoverViewController& show()
     {
         controller = std::make_unique<KTSnoozePopoverViewController>();
@@ -78,6 +81,7 @@ protected:
         view->activateWindow();
         tests::drainMainQueue();
         controller->viewDidAppear();
+        view->resize(controller->preferredContentSize().toSize());
         View::of(*view).layoutSubtreeIfNeeded();
         return *controller;
     }
@@ -213,31 +217,93 @@ TEST_F(KTSnoozePopoverViewControllerTest, WithoutAHostNothingIsSentButTheDate)
     EXPECT_TRUE(host.dismissed.empty());
 }
 
-TEST_F(KTSnoozePopoverViewControllerTest, AppearingPutsSnoozeRightOfTheCentreAndAsksFor280)
+TEST_F(KTSnoozePopoverViewControllerTest, EverythingFitsAtTheOffscreenAndAtADesktopFontSize)
+{
+    const QFont original = QApplication::font();
+    const int offscreenSize = original.pointSize();
+    for (const int pointSize : {offscreenSize, kDesktopPointSize, kDesktopPointSize + 3}) {
+        SCOPED_TRACE(testing::Message() << pointSize << " pt");
+        QFont font = original;
+        font.setPointSize(pointSize);
+        QApplication::setFont(font);
+        host.heights.clear();
+        KTSnoozePopoverViewController& popover = show();
+        QWidget& root = *controller->view();
+        root.grab().save(QDir(QCoreApplication::applicationDirPath())
+                             .filePath(QStringLiteral("snooze-popover-%1pt.png").arg(pointSize)));
+
+        const QSizeF size = popover.preferredContentSize();
+        EXPECT_EQ(host.heights, std::vector<double>{size.height()}) << "the host is asked for the height it needs";
+        EXPECT_GE(size.width(), kPopoverWidth);
+        EXPECT_GE(size.height(), kPopoverHeight);
+        if (pointSize < kDesktopPointSize) {
+            EXPECT_EQ(size, QSizeF(kPopoverWidth, kPopoverHeight)) << "where it fits, the usual 256 x 280";
+        }
+        const QRect inside = root.rect();
+        const auto placed = [&root](QWidget& widget) { return QRect(widget.mapTo(&root, QPoint()), widget.size()); };
+
+        // The real month grid: all seven columns and all six weeks inside the popover.
+        auto* grid = popover.datePicker()->findChild<QTableView*>();
+        ASSERT_NE(grid, nullptr);
+        QWidget& cells = *grid->viewport();
+        EXPECT_TRUE(inside.contains(placed(*popover.datePicker()))) << "the calendar stays inside";
+        const int lastColumn = grid->model()->columnCount() - 1;
+        const int lastRow = grid->model()->rowCount() - 1;
+        EXPECT_EQ(lastColumn, 6) << "no week-number column";
+        EXPECT_LE(grid->columnViewportPosition(lastColumn) + grid->columnWidth(lastColumn), cells.width())
+            << "Saturday is not cut off";
+        EXPECT_LE(grid->rowViewportPosition(lastRow) + grid->rowHeight(lastRow), cells.height())
+            << "the last week shows";
+        EXPECT_GE(grid->columnWidth(lastColumn), QFontMetrics(grid->font()).horizontalAdvance(QStringLiteral("30")))
+            << "a day's number fits its column";
+
+        // The time field and both buttons show, below the calendar and inside the popover.
+        for (QWidget* widget :
+             {static_cast<QWidget*>(popover.timePicker()), static_cast<QWidget*>(popover.cancelButton()),
+              static_cast<QWidget*>(popover.actionButton())}) {
+            EXPECT_TRUE(widget->isVisible());
+            EXPECT_TRUE(inside.contains(placed(*widget))) << widget->metaObject()->className();
+        }
+        EXPECT_GE(placed(*popover.timePicker()).height(), popover.timePicker()->sizeHint().height());
+        EXPECT_GE(placed(*popover.timePicker()).top(), placed(*popover.datePicker()).bottom());
+        EXPECT_GT(placed(*popover.cancelButton()).top(), placed(*popover.timePicker()).bottom());
+
+        const View& content = View::of(*popover.contentView());
+        const QRectF snooze = View::of(*popover.actionButton()).frame();
+        const QRectF cancel = View::of(*popover.cancelButton()).frame();
+        EXPECT_NEAR(snooze.left(), content.frame().width() / 2, 1.0) << "Snooze starts on the centre line";
+        EXPECT_DOUBLE_EQ(cancel.right(), snooze.left() - 14);
+        EXPECT_DOUBLE_EQ(cancel.center().y(), snooze.center().y());
+        EXPECT_DOUBLE_EQ(snooze.bottom(), content.frame().height() - 14);
+        controller.reset();
+    }
+    QApplication::setFont(original);
+}
+
+TEST_F(KTSnoozePopoverViewControllerTest, TheMonthIsInTarnsColoursNotTheToolkitsStockOnes)
 {
     KTSnoozePopoverViewController& popover = show();
-    controller->view()->grab().save(QDir::temp().filePath(QStringLiteral("KTSnoozePopover.png")));
-
-    EXPECT_EQ(host.heights, std::vector<double>{280});
-    const View& content = View::of(*popover.contentView());
-    const QRectF container = View::of(*popover.container()).frame();
-    const QRectF snooze = View::of(*popover.actionButton()).frame();
-    const QRectF cancel = View::of(*popover.cancelButton()).frame();
-    const QRectF date = View::of(*popover.datePicker()).frame();
-    const QRectF time = View::of(*popover.timePicker()).frame();
-
-    // Frames are in their superview's coordinates.
-    EXPECT_DOUBLE_EQ(container.top(), 22);
-    EXPECT_DOUBLE_EQ(container.height(), 210);
-    EXPECT_DOUBLE_EQ(container.width(), content.frame().width());
-    EXPECT_DOUBLE_EQ(date.top(), 12);
-    EXPECT_DOUBLE_EQ(date.width(), container.width()) << "the month grid stays within the box";
-    EXPECT_DOUBLE_EQ(time.top(), date.bottom() + 12);
-    EXPECT_LE(time.bottom(), container.height());
-    EXPECT_NEAR(snooze.left(), content.frame().width() / 2, 1.0);
-    EXPECT_DOUBLE_EQ(cancel.right(), snooze.left() - 14);
-    EXPECT_DOUBLE_EQ(cancel.center().y(), snooze.center().y());
-    EXPECT_DOUBLE_EQ(snooze.bottom(), content.frame().height() - 14);
+    QCalendarWidget& calendar = *popover.datePicker();
+    EXPECT_EQ(calendar.weekdayTextFormat(Qt::Saturday).foreground().color(), QColor(0x33, 0x33, 0x33))
+        << "the weekend is not red";
+    EXPECT_EQ(calendar.weekdayTextFormat(Qt::Sunday).foreground().color(), QColor(0x33, 0x33, 0x33));
+    const QImage shot = calendar.grab().toImage();
+    // Within a few steps of Tarn's purple: the style draws the bar with a light shade.
+    const auto purple = [](const QColor& color) {
+        const QColor tarn(0x7A, 0x73, 0x9A);
+        return std::abs(color.red() - tarn.red()) + std::abs(color.green() - tarn.green()) +
+                   std::abs(color.blue() - tarn.blue()) <=
+               16;
+    };
+    auto* grid = calendar.findChild<QTableView*>();
+    ASSERT_NE(grid, nullptr);
+    const QModelIndex chosen = grid->currentIndex();
+    ASSERT_TRUE(chosen.isValid());
+    const QPoint inChosen = grid->viewport()->mapTo(&calendar, grid->visualRect(chosen).topLeft() + QPoint(2, 2));
+    EXPECT_TRUE(purple(shot.pixelColor(inChosen))) << "the chosen day in Tarn's purple";
+    auto* bar = calendar.findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(purple(shot.pixelColor(bar->mapTo(&calendar, QPoint(2, 2))))) << "the month bar in Tarn's purple";
 }
 
 TEST_F(KTSnoozePopoverViewControllerTest, TabGoesRoundThePickersAndButtons)

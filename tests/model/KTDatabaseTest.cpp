@@ -583,6 +583,8 @@ TEST_F(KTDatabaseDeathTest, ADamagedStoreIsReportedLeftAsItIsAndEndsTheProgram)
                               nullptr);
     }
     all();
+    // The adds' answers must not reach the next test of this process.
+    tests::drainMainQueue();
     database.reset();
     damagePage(storePath());
     const QByteArray damaged = fileBytes(storePath());
@@ -606,6 +608,7 @@ TEST_F(KTDatabaseDeathTest, DamageFoundAfterOpeningEndsTheProgramToo)
                               nullptr);
     }
     all();
+    tests::drainMainQueue();
     auto damageThenFetch = [&] {
         {
             // Moves every page into the main file, so the damage below is what the store reads next.

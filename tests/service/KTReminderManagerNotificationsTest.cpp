@@ -113,7 +113,43 @@ TEST_F(KTReminderManagerNotificationsTest, ANotificationCarriesItsReminder)
     EXPECT_TRUE(notification.hasActionButton());
     EXPECT_EQ(notification.actionButtonTitle(), platform::Localized(QStringLiteral("Snooze_Action")));
     EXPECT_NE(notification.actionButtonTitle(), QStringLiteral("Snooze_Action")) << "the key has an English text";
-    EXPECT_FALSE(notification.subtitle().isEmpty());
+    // ICU writes a narrow no-break space before the day period.
+    EXPECT_EQ(notification.subtitle(), QStringLiteral("Due today at 11:00\u202FAM"))
+        << "the due time seen from the alert's";
+}
+
+TEST_F(KTReminderManagerNotificationsTest, TheSubtitleNamesTheDueTimeAsSeenWhenTheAlertFires)
+{
+    struct Case {
+        const char* name;
+        std::int64_t due;
+        std::uint64_t earlyMinutes;
+        const char16_t* subtitle;
+    };
+    // Now is 10:00; every alert lies ahead. ICU writes a narrow no-break space before the day period.
+    const Case cases[] = {
+        {"an early alert: fire 08:45 tomorrow, due 09:00", kDay - kHour, 15, u"Due today at 9:00\u202FAM"},
+        {"an alert at the due time", kHour, 0, u"Due now"},
+        {"an early alert the evening before", kDay - kHour, 12 * 60, u"Due tomorrow at 9:00\u202FAM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        center->setScheduledNotifications({});
+        ReminderBuilder builder;
+        builder.titled(c.name).startingAt(at(c.due));
+        if (c.earlyMinutes > 0) {
+            builder.earlyAlert(KTEarlyReminderTypeMinutes, c.earlyMinutes);
+        }
+        const auto reminder = builder.build();
+        reminder->onSetFireDate(reminder->dateAdjustedForEarlyReminderType(at(c.due)));
+        store(reminder);
+        const auto scheduled = center->scheduledNotifications();
+        ASSERT_EQ(scheduled.size(), 1u);
+        EXPECT_EQ(scheduled.front().deliveryDate(), reminder->fire_date()->milliseconds());
+        EXPECT_EQ(scheduled.front().subtitle(), QString::fromUtf16(c.subtitle));
+        manager->deleteReminder(reminder, false);
+        settle();
+    }
 }
 
 TEST_F(KTReminderManagerNotificationsTest, CompletingOrDeletingRemovesPendingNotifications)

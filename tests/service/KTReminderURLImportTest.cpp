@@ -363,6 +363,11 @@ TEST(KTReminderURLImportTest, LongTextsAreCut)
     const Import cut = import(QStringLiteral("tarn://") + emoji);
     ASSERT_TRUE(cut.reminder);
     EXPECT_EQ(cut.reminder->title(), QString(999, u'a'));
+
+    // Nor a title ending in the space a line break became (found by the fuzz target).
+    const Import spaced = import(QStringLiteral("tarn://") + QString(999, u'a') + QStringLiteral("%0Ab"));
+    ASSERT_TRUE(spaced.reminder);
+    EXPECT_EQ(spaced.reminder->title(), QString(999, u'a'));
 }
 
 TEST(KTReminderURLImportTest, DatesReadTheSameInAnyCalendarLocaleAndZone)

@@ -1,11 +1,13 @@
 // Every test binary starts here: a pinned time zone and locale, the headless
-// platform, private XDG directories (so no test touches the user's real data
+// platform (or the one TARN_TEST_PLATFORM names, with TARN_TEST_FONT_SIZE as
+// the default point size), private XDG directories (so no test touches the user's real data
 // or settings) and a Qt application object that owns the main queue.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #ifdef TARN_TEST_GUI
 #include <QApplication>
+#include <QFont>
 #endif
 #include <QDir>
 #include <QTemporaryDir>
@@ -14,6 +16,11 @@
 #include <ctime>
 
 namespace {
+
+constexpr const char* kPlatformVariable = "TARN_TEST_PLATFORM";
+#ifdef TARN_TEST_GUI
+constexpr const char* kFontSizeVariable = "TARN_TEST_FONT_SIZE";
+#endif
 
 void useDirectory(const QTemporaryDir& root, const char* variable, const char* folder)
 {
@@ -30,7 +37,10 @@ int main(int argc, char** argv)
     ::tzset();
     ::setenv("LANG", "en_US.UTF-8", 1);
     ::setenv("LC_ALL", "en_US.UTF-8", 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The screens' tests also run on a real X server: TARN_TEST_PLATFORM
+    // names the platform there, offscreen otherwise.
+    const QByteArray platform = qgetenv(kPlatformVariable);
+    ::setenv("QT_QPA_PLATFORM", platform.isEmpty() ? "offscreen" : platform.constData(), 1);
     ::setenv("TARN_TEST_RESOURCES", TARN_TEST_RESOURCES, 1);
 
     ::testing::InitGoogleTest(&argc, argv);
@@ -48,6 +58,15 @@ int main(int argc, char** argv)
 
 #ifdef TARN_TEST_GUI
     QApplication application(argc, argv);
+    // The offscreen platform's default font is smaller than a desktop's,
+    // which hides text and controls that do not fit there.
+    bool sized = false;
+    const int pointSize = qEnvironmentVariableIntValue(kFontSizeVariable, &sized);
+    if (sized && pointSize > 0) {
+        QFont font = QApplication::font();
+        font.setPointSize(pointSize);
+        QApplication::setFont(font);
+    }
 #else
     QCoreApplication application(argc, argv);
 #endif

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "sync/KTCloudKitErrorType.h"
+
+#include "service/KTCloudKitManaging.h"
+#include "service/KTReminderManager.h"
+#include "service/KTUserDefaults.h"
+
+#include "model/KTDatabase.h"
+
+#include "platform/cloud/Container.h"
+#include "platform/cloud/Record.h"
+#include "platform/cloud/RecordID.h"
+#include "platform/cloud/RecordZoneID.h"
+#include "platform/cloud/Scheduler.h"
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+// The iCloud sync on the cloud layer: the record operations through which
+// the reminder service mirrors each change, the private zone they address,
+// and the full pass that brings the store and the server in step. Callbacks
+// arrive on the cloud layer's queue; retries and the pass's time-out wait on
+// the scheduler given, so a test's manual scheduler orders them with the rest.
+//
+// A pass: the account and identity checks, the zone, the remote changes
+// since the stored tokens (merged by the newer modification date), the
+// uploads of what never reached the server, the pushes of local changes, the
+// tombstones, the check for records deleted elsewhere, de-duplication. Each
+// pass has a generation and ends once, with one finished notice; a request
+// made while one runs is run after it; what answers after the 60-second
+// time-out belongs to a pass gone by and does nothing.
+class KTCloudKitManager final : public KTCloudKitManaging, public std::enable_shared_from_this<KTCloudKitManager> {
+public:
+    struct Environment {
+        std::shared_ptr<platform::cloud::Container> container;
+        // Where retries wait for the server's delay.
+        std::shared_ptr<platform::cloud::Scheduler> scheduler;
+        // Not owned; they outlive the manager.
+        KTUserDefaults* defaults = nullptr;
+        // The file that keeps the private zone's identifier between launches.
+        QString zoneFilePath;
+        // The user's iCloud switch; on when not given.
+        std::function<bool()> isCloudKitOn;
+        // Where the finished and time-out notices are posted (the main queue
+        // in the application); at once when not given.
+        std::function<void(std::function<void()>)> mainQueue;
+        // The store and its service the pass reads and writes; set once with
+        // attachStore() before the first pass. Not owned.
+        KTReminderManager* reminders = nullptr;
+        KTDatabase* database = nullptr;
+    };
+
+    using RecordSuccess = std::function<void(const platform::cloud::RecordPtr& record)>;
+    using ModifySuccess = std::function<void(const std::vector<platform::cloud::RecordPtr>& savedRecords,
+                                             const std::vector<platform::cloud::RecordID>& deletedRecordIDs)>;
+    using ModifyFailure = std::function<void(const platform::cloud::CloudError& error)>;
+
+    // Posted (object: the error as KTCloudKitError) for failures that are not retried.
+    static const QString& syncErrorNotification();
+    static const QString& privateZoneName();
+
+    // Whether this profile names a cloud account in its settings; without
+    // one the application keeps the no-account stand-in.
+    static bool isAccountConfigured();
+    // The manager of this profile's settings, or nothing (logged) when its
+    // server cannot be opened.
+    static std::shared_ptr<KTCloudKitManager> makeFromSettings();
+
+    static std::shared_ptr<KTCloudKitManager> make(Environment environment);
+    ~KTCloudKitManager() override;
+
+    // The service and store the pass works on; before the first pass.
+    void attachStore(KTReminderManager* reminders, KTDatabase* database);
+
+    void syncChangesFromCloudKit() override;
+    bool isSyncing() const override;
+    bool hasiCloudAccess() const override;
+    void accountStatus(KTCloudKitAccountStatusCompletion completion) override;
+    void resetSyncCache() override;
+    void saveReminderToCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
+                                KTCloudKitSuccess success, KTCloudKitFailure error) override;
+    void updateReminderOnCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
+                                  KTCloudKitSuccess success, KTCloudKitFailure error) override;
+    void deleteReminderOnCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
+                                  KTCloudKitSuccess success, KTCloudKitFailure error) override;
+    void bulkUpdateRemindersOnCloudKit(const std::vector<std::shared_ptr<KTReminderObject>>& reminders,
+                                       bool shouldRetry, bool shouldDelete, bool shouldUpdatePersistenceStatus,
+                                       KTCloudKitBulkCompletion completion, KTCloudKitFailure error) override;
+
+    // Asks for the account and records whether it may be used; then runs
+    // the completion (may be empty) on the cloud's queue.
+    void checkAccount(std::function<void()> completion);
+    // Learns the private zone (from its file, the server, or by creating it);
+    // the completion runs once it is known, the failure with the error.
+    void fetchPrivateRecordZone(std::function<void()> completion, ModifyFailure failure);
+
+    // The identifier of a reminder's record: in the private zone once known, else the default zone.
+    platform::cloud::RecordID ckRecordIDWithRecordName(const QString& recordName) const;
+    std::optional<platform::cloud::RecordZoneID> privateRecordZoneID() const;
+    // A new record of the reminder's values, in the zone ckRecordIDWithRecordName gives.
+    platform::cloud::RecordPtr createRecordFromReminder(const KTReminderObject& reminder) const;
+
+    // One record by identifier. Fails without an error when there is no access.
+    void fetchRecord(const platform::cloud::RecordID& recordID, bool useSharedDatabase, bool shouldRetry,
+                     RecordSuccess success, KTCloudKitFailure failure);
+    // Saves the records, or deletes the identifiers, in as many requests as
+    // the server takes. Success only when every item succeeded (an unknown
+    // record counts as deleted); otherwise one partial failure naming the
+    // failed items. A request the server finds too large is halved down to
+    // single items, never further.
+    void saveRecords(std::vector<platform::cloud::RecordPtr> records,
+                     std::vector<platform::cloud::RecordID> recordIDsToDelete, bool overwrite, bool useSharedDatabase,
+                     bool shouldRetry, ModifySuccess success, ModifyFailure failure);
+
+private:
+    struct Batch;
+    using StepFailure = std::function<void(const std::optional<platform::cloud::CloudError>& error)>;
+
+    explicit KTCloudKitManager(Environment environment);
+
+    platform::cloud::Database& _database(bool shared) const;
+    void _setHasiCloudAccess(bool access);
+    void _setIsSyncing(bool syncing);
+    void _postSyncError(const platform::cloud::CloudError& error) const;
+    // Waits the error's retry-after on the scheduler and runs the block;
+    // false when the error names no positive delay.
+    bool _retryAfter(const platform::cloud::CloudError& error, std::function<void()> block) const;
+    void _modify(const std::shared_ptr<Batch>& batch, std::vector<platform::cloud::RecordPtr> records,
+                 std::vector<platform::cloud::RecordID> recordIDs, bool shouldRetry, bool splitting);
+    void _batchPartDone(const std::shared_ptr<Batch>& batch);
+    void _saveUpdatedRecord(const std::shared_ptr<KTReminderObject>& reminder,
+                            const platform::cloud::RecordPtr& record, bool useSharedDatabase, int attemptsLeft,
+                            KTCloudKitSuccess success, KTCloudKitFailure error);
+    void _restorePrivateZone();
+    void _savePrivateZone(const platform::cloud::RecordZoneID& zoneID);
+    void _createPrivateZone(std::function<void()> completion, ModifyFailure failure);
+
+    bool _isConnected() const;
+    bool _isCloudKitOn() const;
+    void _onMain(std::function<void()> block) const;
+    void _post(const QString& name) const;
+    void _checkForUpdatedUbiquityIdentity();
+    void _startPass();
+    bool _isCurrent(std::uint64_t generation) const;
+    void _handleError(const std::optional<platform::cloud::CloudError>& error);
+    void _endPass(std::uint64_t generation, const std::optional<platform::cloud::CloudError>& error);
+    void _timeoutPeriodReached(std::uint64_t generation);
+    void _fetchRemoteChanges(std::uint64_t generation, int attemptsLeft, std::function<void()> success,
+                             StepFailure failure);
+    void _fetchZoneChanges(std::uint64_t generation, int attemptsLeft, std::function<void()> success,
+                           StepFailure failure);
+    void _recreatePrivateZone(std::uint64_t generation, std::function<void()> success, StepFailure failure);
+    void _handleRemoteRecord(const platform::cloud::RecordPtr& record);
+    void _mergeLocalReminderObject(const std::shared_ptr<KTReminderObject>& reminder,
+                                   const platform::cloud::RecordPtr& record);
+    void _beginPush();
+    void _endPush();
+    void _pushLocalAdditions(std::uint64_t generation, std::function<void()> completion, StepFailure failure);
+    void _markPersisted(const std::vector<platform::cloud::RecordPtr>& saved,
+                        const std::map<QString, std::optional<KTDate>>& readDates);
+    void _pushLocalChanges(std::uint64_t generation, std::function<void()> completion, StepFailure failure);
+    void _handleMissingRecord(const std::shared_ptr<KTReminderObject>& reminder);
+    void _deleteTombstones(const std::vector<std::shared_ptr<KTReminderObject>>& tombstones,
+                           std::function<void()> completion = nullptr);
+    void _handleLocalDeletions(std::uint64_t generation, std::function<void()> completion);
+    void _checkForDeletedItems(std::uint64_t generation,
+                               std::shared_ptr<const std::vector<std::shared_ptr<KTReminderObject>>> candidates,
+                               std::size_t offset, std::function<void()> completion);
+
+    Environment _environment;
+    std::atomic<bool> _isSyncing = false;
+    std::atomic<bool> _hasiCloudAccess = false;
+    mutable std::mutex _mutex;
+    std::optional<platform::cloud::RecordZoneID> _privateRecordZoneID;
+    std::uint64_t _generation = 0;
+    bool _passRunning = false;
+    bool _passRequested = false;
+    bool _didReceiveCriticalError = false;
+    bool _zoneRecreated = false;
+    int _pushesInFlight = 0;
+    std::optional<KTDate> _syncStart;
+};

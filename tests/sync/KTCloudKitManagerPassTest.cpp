@@ -1,0 +1,267 @@
+#include "sync/KTCloudKitManager.h"
+
+#include "sync/KTCloudKitRecord.h"
+
+#include "model/KTDatabase.h"
+#include "model/KTReminderKeys.h"
+#include "service/KTReminderManager.h"
+#include "service/KTSettingsObject.h"
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/notifications/RecordingBackend.h"
+#include "platform/notifications/UserNotificationCenter.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/ReminderBuilder.h"
+#include "tests/sync/support/SyncFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace {
+
+namespace K = KTReminderKey;
+using platform::cloud::CloudErrorCode;
+using platform::cloud::FaultInjector;
+using tests::ReminderBuilder;
+
+// One device with its own store and service on the shared server.
+struct StoreDevice {
+    StoreDevice(const QString& serverDirectory, const QString& name)
+        : files()
+        , sync(serverDirectory, QStringLiteral("alice"), name, files.filePath(QStringLiteral("PrivateDB")))
+        , database(std::make_unique<KTDatabase>(files.filePath(QStringLiteral("Quenlow.sqlite")),
+                                                qEnvironmentVariable("TARN_TEST_RESOURCES") +
+                                                    QStringLiteral("/Quenlow.momd")))
+        , center(std::make_shared<platform::notifications::UserNotificationCenter>(
+              std::make_unique<platform::notifications::RecordingBackend>(), std::nullopt))
+        , reminders(std::make_unique<KTReminderManager>(*database, sync.sharedManager(), center))
+    {
+        sync.manager().attachStore(reminders.get(), database.get());
+    }
+    ~StoreDevice()
+    {
+        reminders.reset();
+        tests::drainMainQueue();
+    }
+
+    // Runs a pass to its end: the cloud's work and the store's answers alike.
+    void pass()
+    {
+        sync.manager().syncChangesFromCloudKit();
+        settle();
+    }
+    void settle()
+    {
+        for (int round = 0; round < 8; ++round) {
+            sync.runUntilIdle();
+            database->fetchRemindersForPredicate(std::nullopt, {}, false);
+            tests::drainMainQueue();
+        }
+        reminders->waitForNotificationQueue();
+        tests::drainMainQueue();
+    }
+    std::shared_ptr<KTReminderObject> add(const QString& title)
+    {
+        auto reminder = ReminderBuilder().titled(title).build();
+        reminders->saveReminder(reminder, false);
+        settle();
+        return reminder;
+    }
+    QStringList titles()
+    {
+        QStringList result;
+        for (const auto& reminder : reminders->fetchAllReminders()) {
+            result << reminder->title().value_or(QString());
+        }
+        result.sort();
+        return result;
+    }
+
+    QTemporaryDir files;
+    tests::sync::SyncDevice sync;
+    std::unique_ptr<KTDatabase> database;
+    std::shared_ptr<platform::notifications::UserNotificationCenter> center;
+    std::unique_ptr<KTReminderManager> reminders;
+};
+
+class KTCloudKitManagerPassTest : public ::testing::Test {
+protected:
+    KTCloudKitManagerPassTest()
+    {
+        KTSettingsObject::sharedSettings().setShouldUseCloudKit(true);
+        for (const auto* name : {&KTiCloudSyncFinishedNotification, &KTiCloudSyncTimeoutErrorNotification,
+                                 &KTiCloudSyncUnreachableErrorNotification, &KTiCloudSyncFatalErrorNotification}) {
+            _observations.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+                *name, [this](const platform::Notification& notification) { notices << notification.name(); }));
+        }
+    }
+    ~KTCloudKitManagerPassTest() override { KTSettingsObject::sharedSettings().setShouldUseCloudKit(false); }
+
+    tests::ManualClockScope clockScope{1'766'000'000'000};
+    QTemporaryDir server;
+    QStringList notices;
+
+private:
+    std::vector<platform::Registration> _observations;
+};
+
+TEST_F(KTCloudKitManagerPassTest, AReminderAddedOnOneDeviceReachesTheOtherAndADeletionFollows)
+{
+    StoreDevice laptop(server.path(), QStringLiteral("laptop"));
+    StoreDevice phone(server.path(), QStringLiteral("phone"));
+    laptop.add(QStringLiteral("Buy milk"));
+    laptop.pass();
+    EXPECT_EQ(notices, QStringList{KTiCloudSyncFinishedNotification});
+    EXPECT_FALSE(laptop.sync.manager().isSyncing());
+
+    phone.pass();
+    ASSERT_EQ(phone.titles(), QStringList{QStringLiteral("Buy milk")});
+    const auto onPhone = phone.reminders->fetchAllReminders().front();
+    EXPECT_TRUE(onPhone->didPersistToiCloud());
+    EXPECT_FALSE(onPhone->hasLocalChanges());
+
+    // An edit on the phone that could not reach the server is pushed by its next pass.
+    clockScope.clock().advance(1000);
+    phone.sync.faults().setNetworkDown(true);
+    onPhone->setTitle(QStringLiteral("Buy oat milk"));
+    phone.reminders->updateReminder(onPhone, true, true);
+    phone.settle();
+    phone.sync.faults().setNetworkDown(false);
+    phone.pass();
+    laptop.pass();
+    EXPECT_EQ(laptop.titles(), QStringList{QStringLiteral("Buy oat milk")});
+
+    // A deletion made without network leaves a tombstone that the next pass sends.
+    laptop.sync.faults().setNetworkDown(true);
+    laptop.reminders->deleteReminder(laptop.reminders->fetchAllReminders().front(), true);
+    laptop.settle();
+    laptop.sync.faults().setNetworkDown(false);
+    laptop.pass();
+    EXPECT_TRUE(laptop.reminders->fetchAllRemindersToDelete().empty());
+    EXPECT_TRUE(laptop.titles().isEmpty());
+    phone.pass();
+    EXPECT_TRUE(phone.titles().isEmpty());
+}
+
+TEST_F(KTCloudKitManagerPassTest, ALateCallbackAfterTheTimeOutLeavesTheNextPassAlone)
+{
+    StoreDevice laptop(server.path(), QStringLiteral("laptop"));
+    laptop.add(QStringLiteral("One"));
+    // The first pass's change fetch answers only after its time-out.
+    FaultInjector::Rule rule;
+    rule.request = FaultInjector::Request::FetchDatabaseChanges;
+    rule.fault = FaultInjector::Fault::Delay;
+    rule.delay = std::chrono::milliseconds(90'000);
+    laptop.sync.faults().addRule(rule);
+    laptop.pass();
+    laptop.sync.advance(clockScope.clock(), std::chrono::milliseconds(61'000));
+    laptop.settle();
+    EXPECT_EQ(notices, QStringList{KTiCloudSyncTimeoutErrorNotification});
+    EXPECT_FALSE(laptop.sync.manager().isSyncing());
+
+    // A second pass starts; the first one's late answer arrives while it runs.
+    FaultInjector::Rule slow = rule;
+    slow.delay = std::chrono::milliseconds(40'000);
+    laptop.sync.faults().addRule(slow);
+    notices.clear();
+    laptop.pass();
+    EXPECT_TRUE(laptop.sync.manager().isSyncing());
+    laptop.sync.advance(clockScope.clock(), std::chrono::milliseconds(30'000));
+    laptop.settle();
+    EXPECT_TRUE(laptop.sync.manager().isSyncing()) << "the late answer ended the running pass";
+    EXPECT_TRUE(notices.isEmpty());
+
+    laptop.sync.advance(clockScope.clock(), std::chrono::milliseconds(15'000));
+    laptop.settle();
+    EXPECT_EQ(notices, QStringList{KTiCloudSyncFinishedNotification});
+    EXPECT_FALSE(laptop.sync.manager().isSyncing());
+    EXPECT_TRUE(laptop.reminders->fetchAllRemindersNotSentToServer().empty());
+}
+
+TEST_F(KTCloudKitManagerPassTest, RequestsDuringAPassAreCoalescedIntoOneMorePass)
+{
+    StoreDevice laptop(server.path(), QStringLiteral("laptop"));
+    laptop.sync.manager().syncChangesFromCloudKit();
+    laptop.sync.manager().syncChangesFromCloudKit();
+    laptop.sync.manager().syncChangesFromCloudKit();
+    laptop.settle();
+    EXPECT_EQ(notices.count(KTiCloudSyncFinishedNotification), 2);
+    EXPECT_FALSE(laptop.sync.manager().isSyncing());
+}
+
+TEST_F(KTCloudKitManagerPassTest, AZoneDeletedOnTheServerIsRecreatedWithEveryReminderAndNothingDeletedLocally)
+{
+    StoreDevice laptop(server.path(), QStringLiteral("laptop"));
+    laptop.add(QStringLiteral("One"));
+    laptop.add(QStringLiteral("Two"));
+    laptop.pass();
+    ASSERT_TRUE(laptop.reminders->fetchAllRemindersNotSentToServer().empty());
+
+    laptop.sync.deleteZoneOnServer(KTCloudKitManager::privateZoneName());
+    notices.clear();
+    laptop.pass();
+
+    EXPECT_EQ(laptop.titles(), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
+    EXPECT_TRUE(laptop.reminders->fetchAllRemindersNotSentToServer().empty());
+    for (const auto& reminder : laptop.reminders->fetchAllReminders()) {
+        EXPECT_TRUE(laptop.sync.serverRecord(reminder->reminderID().value_or(QString())))
+            << reminder->title()->toStdString();
+    }
+    StoreDevice phone(server.path(), QStringLiteral("phone"));
+    phone.pass();
+    EXPECT_EQ(phone.titles(), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
+}
+
+TEST_F(KTCloudKitManagerPassTest, AnExpiredTokenRefetchesAndFindsWhatWasDeletedElsewhere)
+{
+    StoreDevice laptop(server.path(), QStringLiteral("laptop"));
+    StoreDevice phone(server.path(), QStringLiteral("phone"));
+    laptop.add(QStringLiteral("Done"));
+    laptop.add(QStringLiteral("Kept"));
+    laptop.pass();
+    phone.pass();
+    ASSERT_EQ(phone.titles().size(), 2);
+
+    // The phone deletes one, and the laptop's tokens expire before it looks.
+    for (const auto& reminder : phone.reminders->fetchAllReminders()) {
+        if (reminder->title() == QStringLiteral("Done")) {
+            phone.reminders->deleteReminder(reminder, true);
+        }
+    }
+    phone.settle();
+    FaultInjector::Rule rule;
+    rule.request = FaultInjector::Request::FetchRecordZoneChanges;
+    rule.fault = FaultInjector::Fault::TokenExpired;
+    laptop.sync.faults().addRule(rule);
+    laptop.pass();
+    EXPECT_EQ(laptop.titles(), QStringList{QStringLiteral("Kept")});
+}
+
+TEST_F(KTCloudKitManagerPassTest, AnUploadsAnswerMarksOnlyWhatItSentAndKeepsAnEditMadeMeanwhile)
+{
+    StoreDevice laptop(server.path(), QStringLiteral("laptop"));
+    laptop.pass();
+    // Given a new reminder stored with sync, whose upload has not been answered yet.
+    auto reminder = ReminderBuilder().titled(QStringLiteral("Draft")).build();
+    laptop.reminders->saveReminder(reminder, true);
+    laptop.database->fetchRemindersForPredicate(std::nullopt, {}, false);
+    tests::drainMainQueue();
+    // When another screen's copy is edited before the answer arrives.
+    clockScope.clock().advance(1000);
+    auto copy = laptop.reminders->fetchReminderWithReminderID(reminder->reminderID());
+    ASSERT_TRUE(copy);
+    copy->setTitle(QStringLiteral("Final"));
+    laptop.reminders->updateReminder(copy, true, false);
+    laptop.database->fetchRemindersForPredicate(std::nullopt, {}, false);
+    laptop.settle();
+
+    // Then the edit stands, and is not taken for uploaded.
+    auto stored = laptop.reminders->fetchReminderWithReminderID(reminder->reminderID());
+    EXPECT_EQ(stored->title(), QStringLiteral("Final"));
+    EXPECT_FALSE(stored->didPersistToiCloud());
+    laptop.pass();
+    EXPECT_EQ(laptop.sync.serverRecord(*reminder->reminderID())->stringForKey(K::title), QStringLiteral("Final"));
+}
+
+} // namespace
