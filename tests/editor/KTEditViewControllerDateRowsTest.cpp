@@ -30,8 +30,14 @@ TEST_F(KTEditViewControllerDateRowsTest, TheDateSwitchGivesTheNextHourToTheMinut
     KTEditViewController& screen = open();
     const KTReminderObject& reminder = *screen.reminder();
 
+    EXPECT_EQ(screen.dateToggle()->accessibleDescription(),
+              localized("Switch_Off_Accessibility_Value") + QStringLiteral(", ") +
+                  localized("Date_Switch_Off_Accessibility_Hint"));
     click(*screen.dateToggle());
     finishAnimations();
+    EXPECT_EQ(screen.dateToggle()->accessibleDescription(),
+              localized("Switch_On_Accessibility_Value") + QStringLiteral(", ") +
+                  localized("Date_Switch_On_Accessibility_Hint"));
     EXPECT_EQ(reminder.start_date(), at1117());
     EXPECT_EQ(reminder.onGetDueDate(), at1117());
     EXPECT_EQ(reminder.fire_date(), at1117());

@@ -266,6 +266,15 @@ TEST_P(KTEditViewControllerLayoutTest, MarginsInsetsAndFontsFollowTheLayoutModeA
                                                                                    : row.window.width() - 40.0,
                                                400.0));
     EXPECT_DOUBLE_EQ(screen.repeatSelector()->frame().width(), std::ceil(cardWidth - 218));
+    // A new layout mode while the editor is open applies its margins at once.
+    const bool toExtraLarge = row.mode != KTWindowLayoutModeExtraLarge;
+    settings().setWindowLayoutMode(toExtraLarge ? KTWindowLayoutModeExtraLarge : KTWindowLayoutModeSmall);
+    screen.view()->layoutSubtreeIfNeeded();
+    EXPECT_DOUBLE_EQ(screen.reminderTitle()->frame().top(), toExtraLarge ? 40 : 26);
+    EXPECT_DOUBLE_EQ(screen.dateContainer()->frame().left(), toExtraLarge ? 24 : 18);
+    settings().setWindowLayoutMode(row.mode);
+    screen.view()->layoutSubtreeIfNeeded();
+
     // Nothing of the title sticks out of the card at this font.
     EXPECT_LE(screen.reminderTitle()->mapTo(screen.cardView(), QPoint(screen.reminderTitle()->width(), 0)).x(),
               screen.cardView()->width());
