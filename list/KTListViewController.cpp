@@ -777,7 +777,9 @@ int KTListViewController::_lastValidIndex() const
 
 bool KTListViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == _upcomingTableView.data() && event->type() == QEvent::MouseButtonPress) {
+    // The type first: the table's own destruction sends events through here
+    // while it is no longer a whole table.
+    if (event->type() == QEvent::MouseButtonPress && watched == _upcomingTableView.data()) {
         const auto* press = static_cast<QMouseEvent*>(event);
         _grabbedRow = _upcomingTableView->rowAtPoint(press->position());
     }
