@@ -18,7 +18,7 @@
 #include "toolkit/KTView.h"
 #include "toolkit/KTWindow.h"
 
-#include "bench/support/RatioReporter.h"
+#include "bench/support/GuiBenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -297,21 +297,9 @@ BENCHMARK_CAPTURE(SwipeToRest, mode3, KTWindowLayoutModeExtraLarge)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    ::setenv("TZ", "Europe/Berlin", 1);
-    ::tzset();
-    // Whatever the screen keeps in settings stays out of the user's own.
-    QTemporaryDir home;
-    ::setenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))).constData(), 1);
-    ::setenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))).constData(), 1);
-    QApplication application(argc, argv);
-    platform::Bundle::overrideMainBundlePath(QDir::cleanPath(QStringLiteral(TARN_RESOURCES_PATH "/../..")));
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter({{"FlyOutFrame/mode0", "PlainRepaint/mode0"},
-                                   {"SwipeToRest/mode0", "PlainRepaint/mode0"},
-                                   {"FlyOutFrame/mode3", "PlainRepaint/mode3"},
-                                   {"SwipeToRest/mode3", "PlainRepaint/mode3"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runGuiBenchmarks(argc, argv,
+                                   {{"FlyOutFrame/mode0", "PlainRepaint/mode0"},
+                                    {"SwipeToRest/mode0", "PlainRepaint/mode0"},
+                                    {"FlyOutFrame/mode3", "PlainRepaint/mode3"},
+                                    {"SwipeToRest/mode3", "PlainRepaint/mode3"}});
 }

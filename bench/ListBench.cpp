@@ -19,7 +19,7 @@
 #include "toolkit/KTView.h"
 #include "toolkit/KTWindow.h"
 
-#include "bench/support/RatioReporter.h"
+#include "bench/support/GuiBenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -245,21 +245,9 @@ BENCHMARK(ResizeStep)->Unit(benchmark::kMillisecond)->UseManualTime()->Iteration
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    ::setenv("TZ", "Europe/Berlin", 1);
-    ::tzset();
-    // Whatever the screen keeps in settings stays out of the user's own.
-    QTemporaryDir home;
-    ::setenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))).constData(), 1);
-    ::setenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))).constData(), 1);
-    QApplication application(argc, argv);
-    platform::Bundle::overrideMainBundlePath(QDir::cleanPath(QStringLiteral(TARN_RESOURCES_PATH "/../..")));
-    benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter({{"OpenToRowsDrawn", "RawFetchAndGroup"},
-                                   {"SearchKeystroke", "RawFetchAndGroup"},
-                                   {"ScrollStep", "RawFetchAndGroup"},
-                                   {"ResizeStep", "RawFetchAndGroup"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runGuiBenchmarks(argc, argv,
+                                   {{"OpenToRowsDrawn", "RawFetchAndGroup"},
+                                    {"SearchKeystroke", "RawFetchAndGroup"},
+                                    {"ScrollStep", "RawFetchAndGroup"},
+                                    {"ResizeStep", "RawFetchAndGroup"}});
 }
