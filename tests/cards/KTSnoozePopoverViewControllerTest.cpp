@@ -53,6 +53,7 @@ public:
 class KTSnoozePopoverViewControllerTest : public ::testing::Test {
 protected:
     static constexpr int kPopoverWidth = 256;
+    static constexpr std::chrono::seconds kActivationTimeout{2};
     static constexpr int kPopoverHeight = 280;
     static constexpr int kDesktopPointSize = 11;
 
@@ -79,6 +80,8 @@ protected:
         view->resize(kPopoverWidth, kPopoverHeight);
         view->show();
         view->activateWindow();
+        // A real X server activates later; keys go nowhere before it does.
+        tests::runUntil([view] { return view->isActiveWindow(); }, kActivationTimeout);
         tests::drainMainQueue();
         controller->viewDidAppear();
         view->resize(controller->preferredContentSize().toSize());
