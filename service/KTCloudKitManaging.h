@@ -1,6 +1,9 @@
 #pragma once
 
 #include "model/KTReminderObject.h"
+#include "platform/cloud/CloudNotification.h"
+#include "platform/cloud/Record.h"
+#include "platform/cloud/RecordID.h"
 #include "platform/core/Observable.h"
 
 #include <QString>
@@ -47,6 +50,11 @@ using KTCloudKitSuccess = std::function<void()>;
 // Receives the error, or nothing when iCloud could not be reached at all.
 using KTCloudKitFailure = std::function<void(const std::optional<KTCloudKitError>& error)>;
 using KTCloudKitBulkCompletion = std::function<void()>;
+// Receives the record as the server holds it now.
+using KTCloudKitRecordSuccess = std::function<void(const platform::cloud::RecordPtr& record)>;
+// Receives what a modify request saved and what it deleted.
+using KTCloudKitRecordsSuccess = std::function<void(const std::vector<platform::cloud::RecordPtr>& savedRecords,
+                                                    const std::vector<platform::cloud::RecordID>& deletedRecordIDs)>;
 
 // What the iCloud side says of the user's account.
 enum class KTCloudKitAccountStatus {
@@ -94,9 +102,9 @@ public:
     // one-time reset flag and the subscription identifiers stay. Any thread.
     virtual void resetSyncCache() = 0;
 
-    // Uploads a new reminder.
+    // Uploads a new reminder; success receives the record the server saved.
     virtual void saveReminderToCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
-                                        KTCloudKitSuccess success, KTCloudKitFailure error) = 0;
+                                        KTCloudKitRecordSuccess success, KTCloudKitFailure error) = 0;
     // Writes the reminder's values into its record.
     virtual void updateReminderOnCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
                                           KTCloudKitSuccess success, KTCloudKitFailure error) = 0;
@@ -107,4 +115,31 @@ public:
     virtual void bulkUpdateRemindersOnCloudKit(const std::vector<std::shared_ptr<KTReminderObject>>& reminders,
                                                bool shouldRetry, bool shouldDelete, bool shouldUpdatePersistenceStatus,
                                                KTCloudKitBulkCompletion completion, KTCloudKitFailure error) = 0;
+
+    // The identifier of the record named so (a reminderID): in the private
+    // zone once it is known, else in the private database's default zone.
+    virtual platform::cloud::RecordID ckRecordIDWithRecordName(const QString& recordName) const = 0;
+    // Fetches one record from the shared database (useSharedDatabase) or the
+    // private one; a retryable answer is asked again once, after the
+    // server's delay, when shouldRetry. Fails with nothing without access.
+    virtual void fetchRecordOnCloudkitWithRecordID(const platform::cloud::RecordID& recordID, bool useSharedDatabase,
+                                                   bool shouldRetry, KTCloudKitRecordSuccess success,
+                                                   KTCloudKitFailure failure) = 0;
+    // Saves the records (shares among them) and deletes the identifiers in
+    // one modify request on the shared or the private database, in as many
+    // parts as the server takes. overwriteValues: the given values replace
+    // the server's; otherwise a record changed on the server meanwhile is
+    // refused. Success only when every item succeeded (deleting a record the
+    // server no longer has counts); otherwise the error names what failed.
+    virtual void saveRecordsToCloudkit(std::vector<platform::cloud::RecordPtr> records,
+                                       std::vector<platform::cloud::RecordID> recordIDsToDelete, bool overwriteValues,
+                                       bool useSharedDatabase, bool shouldRetry, KTCloudKitRecordsSuccess success,
+                                       KTCloudKitFailure error) = 0;
+
+    // A push of the private database's subscription for this record: fetches
+    // it and brings the store in step (stored, merged, or deleted when the
+    // server no longer has it). Nothing with the iCloud switch off.
+    virtual void remoteRecordIDWasUpdated(const platform::cloud::RecordID& recordID) = 0;
+    // A push of the shared database's subscription: fetches what changed there.
+    virtual void handleRemoteShareNotification(const platform::cloud::CloudNotification& notification) = 0;
 };

@@ -2,9 +2,13 @@
 
 #include "service/KTUserDefaults.h"
 
+#include "platform/cloud/CloudError.h"
+#include "platform/cloud/CloudErrorCode.h"
 #include "platform/core/Dispatch.h"
 
 namespace {
+
+const auto kNoAccountDescription = QStringLiteral("No iCloud account is set up for Tarn.");
 
 void failWithoutAccess(const KTCloudKitFailure& error)
 {
@@ -53,7 +57,7 @@ void KTNoAccountCloudKitManager::resetSyncCache()
 }
 
 void KTNoAccountCloudKitManager::saveReminderToCloudKit(const std::shared_ptr<KTReminderObject>&, bool,
-                                                        KTCloudKitSuccess, KTCloudKitFailure error)
+                                                        KTCloudKitRecordSuccess, KTCloudKitFailure error)
 {
     failWithoutAccess(error);
 }
@@ -76,3 +80,29 @@ void KTNoAccountCloudKitManager::bulkUpdateRemindersOnCloudKit(const std::vector
 {
     failWithoutAccess(error);
 }
+
+platform::cloud::RecordID KTNoAccountCloudKitManager::ckRecordIDWithRecordName(const QString& recordName) const
+{
+    // No zone was ever learned: the default zone, as the sync says before it knows one.
+    return platform::cloud::RecordID(recordName);
+}
+
+void KTNoAccountCloudKitManager::fetchRecordOnCloudkitWithRecordID(const platform::cloud::RecordID&, bool, bool,
+                                                                   KTCloudKitRecordSuccess, KTCloudKitFailure failure)
+{
+    failWithoutAccess(failure);
+}
+
+void KTNoAccountCloudKitManager::saveRecordsToCloudkit(std::vector<platform::cloud::RecordPtr>,
+                                                       std::vector<platform::cloud::RecordID>, bool, bool, bool,
+                                                       KTCloudKitRecordsSuccess, KTCloudKitFailure error)
+{
+    if (error) {
+        error(KTCloudKitError(static_cast<std::int64_t>(platform::cloud::CloudErrorCode::NotAuthenticated),
+                              kNoAccountDescription, platform::cloud::CloudError::domain()));
+    }
+}
+
+void KTNoAccountCloudKitManager::remoteRecordIDWasUpdated(const platform::cloud::RecordID&) {}
+
+void KTNoAccountCloudKitManager::handleRemoteShareNotification(const platform::cloud::CloudNotification&) {}

@@ -3,11 +3,13 @@
 #include "service/KTCloudKitManaging.h"
 #include "service/KTUserDefaults.h"
 
-// The iCloud side of a process without an iCloud account: every record
-// operation fails at once without an error, no pass ever starts and both
-// flags stay NO, as the sync behaves when it has no access. The account
-// status answers "no account"; the sync cache lives in the defaults all the
-// same, so resetting it clears them.
+// The iCloud side of a process without an iCloud account: no pass ever
+// starts and both flags stay NO, as the sync behaves when it has no access.
+// Every record operation fails at once: those that report missing access as
+// a failure without an error do so, the modify request (which has no such
+// answer) fails with "not authenticated". Pushes change nothing, as none
+// arrive without subscriptions. The account status answers "no account"; the
+// sync cache lives in the defaults all the same, so resetting it clears them.
 class KTNoAccountCloudKitManager final : public KTCloudKitManaging {
 public:
     // The defaults whose sync state resetSyncCache() clears; not owned, they outlive the manager.
@@ -19,7 +21,7 @@ public:
     void accountStatus(KTCloudKitAccountStatusCompletion completion) override;
     void resetSyncCache() override;
     void saveReminderToCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
-                                KTCloudKitSuccess success, KTCloudKitFailure error) override;
+                                KTCloudKitRecordSuccess success, KTCloudKitFailure error) override;
     void updateReminderOnCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
                                   KTCloudKitSuccess success, KTCloudKitFailure error) override;
     void deleteReminderOnCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
@@ -27,6 +29,16 @@ public:
     void bulkUpdateRemindersOnCloudKit(const std::vector<std::shared_ptr<KTReminderObject>>& reminders,
                                        bool shouldRetry, bool shouldDelete, bool shouldUpdatePersistenceStatus,
                                        KTCloudKitBulkCompletion completion, KTCloudKitFailure error) override;
+    platform::cloud::RecordID ckRecordIDWithRecordName(const QString& recordName) const override;
+    void fetchRecordOnCloudkitWithRecordID(const platform::cloud::RecordID& recordID, bool useSharedDatabase,
+                                           bool shouldRetry, KTCloudKitRecordSuccess success,
+                                           KTCloudKitFailure failure) override;
+    void saveRecordsToCloudkit(std::vector<platform::cloud::RecordPtr> records,
+                               std::vector<platform::cloud::RecordID> recordIDsToDelete, bool overwriteValues,
+                               bool useSharedDatabase, bool shouldRetry, KTCloudKitRecordsSuccess success,
+                               KTCloudKitFailure error) override;
+    void remoteRecordIDWasUpdated(const platform::cloud::RecordID& recordID) override;
+    void handleRemoteShareNotification(const platform::cloud::CloudNotification& notification) override;
 
 private:
     KTUserDefaults& _defaults;

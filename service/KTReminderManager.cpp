@@ -131,7 +131,7 @@ void KTReminderManager::saveReminder(const std::shared_ptr<KTReminderObject>& re
         const std::optional<KTDate> readDate = saved->modified_date();
         cloudKitManager()->saveReminderToCloudKit(
             saved, true,
-            [this, saved, readDate] {
+            [this, saved, readDate](const platform::cloud::RecordPtr&) {
                 saved->setDidPersistToiCloud(true);
                 KTSyncWrite write;
                 write.didPersistToiCloud = true;

@@ -369,8 +369,9 @@ void KTCloudKitManager::_savePrivateZone(const RecordZoneID& zoneID)
 
 // General record operations
 
-void KTCloudKitManager::fetchRecord(const RecordID& recordID, bool useSharedDatabase, bool shouldRetry,
-                                    RecordSuccess success, KTCloudKitFailure failure)
+void KTCloudKitManager::fetchRecordOnCloudkitWithRecordID(const RecordID& recordID, bool useSharedDatabase,
+                                                          bool shouldRetry, KTCloudKitRecordSuccess success,
+                                                          KTCloudKitFailure failure)
 {
     if (!hasiCloudAccess()) {
         fail(failure, std::nullopt);
@@ -392,7 +393,8 @@ void KTCloudKitManager::fetchRecord(const RecordID& recordID, bool useSharedData
             case KTCloudKitErrorType::Retry:
                 if (!(shouldRetry && self->_retryAfter(*error, [weak, recordID, useSharedDatabase, success, failure] {
                           if (auto again = weak.lock()) {
-                              again->fetchRecord(recordID, useSharedDatabase, false, success, failure);
+                              again->fetchRecordOnCloudkitWithRecordID(recordID, useSharedDatabase, false, success,
+                                                                       failure);
                           }
                       }))) {
                     fail(failure, error);
@@ -404,6 +406,14 @@ void KTCloudKitManager::fetchRecord(const RecordID& recordID, bool useSharedData
                 return;
             }
         });
+}
+
+void KTCloudKitManager::saveRecordsToCloudkit(std::vector<RecordPtr> records, std::vector<RecordID> recordIDsToDelete,
+                                              bool overwriteValues, bool useSharedDatabase, bool shouldRetry,
+                                              KTCloudKitRecordsSuccess success, KTCloudKitFailure error)
+{
+    saveRecords(std::move(records), std::move(recordIDsToDelete), overwriteValues, useSharedDatabase, shouldRetry,
+                std::move(success), [error](const CloudError& failure) { fail(error, failure); });
 }
 
 void KTCloudKitManager::saveRecords(std::vector<RecordPtr> records, std::vector<RecordID> recordIDsToDelete,
@@ -1386,10 +1396,58 @@ void KTCloudKitManager::_checkForDeletedItems(
     _database(false).add(operation);
 }
 
+// Pushes
+
+void KTCloudKitManager::remoteRecordIDWasUpdated(const RecordID& recordID)
+{
+    if (!_isCloudKitOn() || !_environment.reminders) {
+        return;
+    }
+    _beginPush();
+    _database(false).fetchRecordWithID(
+        recordID, [weak = weak_from_this(), recordID](const RecordPtr& record, const std::optional<CloudError>& error) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            const auto type = KTCloudKitErrorHandler::handleError(error);
+            const bool gone = error && error->code() == CloudErrorCode::UnknownItem;
+            // The next pass brings what this push could not.
+            if (type != KTCloudKitErrorType::None && !gone) {
+                if (type != KTCloudKitErrorType::Retry) {
+                    self->_postSyncError(*error);
+                }
+                self->_endPush();
+                return;
+            }
+            const auto local = self->_environment.reminders->fetchReminderWithReminderID(recordID.recordName());
+            if (gone || !record) {
+                // Deleted elsewhere, as the pass's zone changes would say too; a
+                // copy shared with this account lives in another zone and stays.
+                if (local && !local->sharedZoneID()) {
+                    self->_environment.reminders->deleteReminder(local, false);
+                }
+            } else if (!record->isShare()) {
+                if (local) {
+                    self->_mergeLocalReminderObject(local, record);
+                } else {
+                    self->_environment.reminders->saveReminder(KTCloudKitRecord::reminderFromRecord(*record), false);
+                }
+            }
+            self->_endPush();
+        });
+}
+
+void KTCloudKitManager::handleRemoteShareNotification(const platform::cloud::CloudNotification&)
+{
+    // The shared database's changes come with a pass's shared step; until it
+    // exists there is nothing to fetch for this push.
+}
+
 // Record operations for the reminder service
 
 void KTCloudKitManager::saveReminderToCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
-                                               KTCloudKitSuccess success, KTCloudKitFailure error)
+                                               KTCloudKitRecordSuccess success, KTCloudKitFailure error)
 {
     if (!reminder || !hasiCloudAccess()) {
         fail(error, std::nullopt);
@@ -1397,7 +1455,7 @@ void KTCloudKitManager::saveReminderToCloudKit(const std::shared_ptr<KTReminderO
     }
     const auto record = createRecordFromReminder(*reminder);
     _database(false).saveRecord(record, [weak = weak_from_this(), reminder, shouldRetry, success, error](
-                                            const RecordPtr&, const std::optional<CloudError>& saveError) {
+                                            const RecordPtr& saved, const std::optional<CloudError>& saveError) {
         auto self = weak.lock();
         if (!self) {
             return;
@@ -1405,7 +1463,7 @@ void KTCloudKitManager::saveReminderToCloudKit(const std::shared_ptr<KTReminderO
         switch (KTCloudKitErrorHandler::handleError(saveError)) {
         case KTCloudKitErrorType::None:
             if (success) {
-                success();
+                success(saved);
             }
             return;
         case KTCloudKitErrorType::ServerRecordChanged:
@@ -1444,7 +1502,7 @@ void KTCloudKitManager::updateReminderOnCloudKit(const std::shared_ptr<KTReminde
     }
     const bool shared = sharedZone.has_value();
     const RecordID recordID = shared ? RecordID(name, *sharedZone) : ckRecordIDWithRecordName(name);
-    fetchRecord(
+    fetchRecordOnCloudkitWithRecordID(
         recordID, shared, shouldRetry,
         [weak = weak_from_this(), reminder, shared, shouldRetry, success, error](const RecordPtr& record) {
             auto self = weak.lock();

@@ -59,7 +59,6 @@ public:
         KTDatabase* database = nullptr;
     };
 
-    using RecordSuccess = std::function<void(const platform::cloud::RecordPtr& record)>;
     using ModifySuccess = std::function<void(const std::vector<platform::cloud::RecordPtr>& savedRecords,
                                              const std::vector<platform::cloud::RecordID>& deletedRecordIDs)>;
     using ModifyFailure = std::function<void(const platform::cloud::CloudError& error)>;
@@ -87,7 +86,7 @@ public:
     void accountStatus(KTCloudKitAccountStatusCompletion completion) override;
     void resetSyncCache() override;
     void saveReminderToCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
-                                KTCloudKitSuccess success, KTCloudKitFailure error) override;
+                                KTCloudKitRecordSuccess success, KTCloudKitFailure error) override;
     void updateReminderOnCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
                                   KTCloudKitSuccess success, KTCloudKitFailure error) override;
     void deleteReminderOnCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
@@ -96,6 +95,17 @@ public:
                                        bool shouldRetry, bool shouldDelete, bool shouldUpdatePersistenceStatus,
                                        KTCloudKitBulkCompletion completion, KTCloudKitFailure error) override;
 
+    platform::cloud::RecordID ckRecordIDWithRecordName(const QString& recordName) const override;
+    void fetchRecordOnCloudkitWithRecordID(const platform::cloud::RecordID& recordID, bool useSharedDatabase,
+                                           bool shouldRetry, KTCloudKitRecordSuccess success,
+                                           KTCloudKitFailure failure) override;
+    void saveRecordsToCloudkit(std::vector<platform::cloud::RecordPtr> records,
+                               std::vector<platform::cloud::RecordID> recordIDsToDelete, bool overwriteValues,
+                               bool useSharedDatabase, bool shouldRetry, KTCloudKitRecordsSuccess success,
+                               KTCloudKitFailure error) override;
+    void remoteRecordIDWasUpdated(const platform::cloud::RecordID& recordID) override;
+    void handleRemoteShareNotification(const platform::cloud::CloudNotification& notification) override;
+
     // Asks for the account and records whether it may be used; then runs
     // the completion (may be empty) on the cloud's queue.
     void checkAccount(std::function<void()> completion);
@@ -103,20 +113,13 @@ public:
     // the completion runs once it is known, the failure with the error.
     void fetchPrivateRecordZone(std::function<void()> completion, ModifyFailure failure);
 
-    // The identifier of a reminder's record: in the private zone once known, else the default zone.
-    platform::cloud::RecordID ckRecordIDWithRecordName(const QString& recordName) const;
     std::optional<platform::cloud::RecordZoneID> privateRecordZoneID() const;
     // A new record of the reminder's values, in the zone ckRecordIDWithRecordName gives.
     platform::cloud::RecordPtr createRecordFromReminder(const KTReminderObject& reminder) const;
 
-    // One record by identifier. Fails without an error when there is no access.
-    void fetchRecord(const platform::cloud::RecordID& recordID, bool useSharedDatabase, bool shouldRetry,
-                     RecordSuccess success, KTCloudKitFailure failure);
-    // Saves the records, or deletes the identifiers, in as many requests as
-    // the server takes. Success only when every item succeeded (an unknown
-    // record counts as deleted); otherwise one partial failure naming the
-    // failed items. A request the server finds too large is halved down to
-    // single items, never further.
+    // saveRecordsToCloudkit with the cloud's own error, for the pass. A
+    // request the server finds too large is halved down to single items,
+    // never further.
     void saveRecords(std::vector<platform::cloud::RecordPtr> records,
                      std::vector<platform::cloud::RecordID> recordIDsToDelete, bool overwrite, bool useSharedDatabase,
                      bool shouldRetry, ModifySuccess success, ModifyFailure failure);

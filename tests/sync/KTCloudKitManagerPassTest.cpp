@@ -8,11 +8,9 @@
 #include "service/KTSettingsObject.h"
 
 #include "platform/core/NotificationCenter.h"
-#include "platform/notifications/RecordingBackend.h"
-#include "platform/notifications/UserNotificationCenter.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ReminderBuilder.h"
-#include "tests/sync/support/SyncFixture.h"
+#include "tests/sync/support/StoreDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -25,65 +23,7 @@ using platform::cloud::CloudErrorCode;
 using platform::cloud::FaultInjector;
 using tests::ReminderBuilder;
 
-// One device with its own store and service on the shared server.
-struct StoreDevice {
-    StoreDevice(const QString& serverDirectory, const QString& name)
-        : files()
-        , sync(serverDirectory, QStringLiteral("alice"), name, files.filePath(QStringLiteral("PrivateDB")))
-        , database(std::make_unique<KTDatabase>(files.filePath(QStringLiteral("Quenlow.sqlite")),
-                                                qEnvironmentVariable("TARN_TEST_RESOURCES") +
-                                                    QStringLiteral("/Quenlow.momd")))
-        , center(std::make_shared<platform::notifications::UserNotificationCenter>(
-              std::make_unique<platform::notifications::RecordingBackend>(), std::nullopt))
-        , reminders(std::make_unique<KTReminderManager>(*database, sync.sharedManager(), center))
-    {
-        sync.manager().attachStore(reminders.get(), database.get());
-    }
-    ~StoreDevice()
-    {
-        reminders.reset();
-        tests::drainMainQueue();
-    }
-
-    // Runs a pass to its end: the cloud's work and the store's answers alike.
-    void pass()
-    {
-        sync.manager().syncChangesFromCloudKit();
-        settle();
-    }
-    void settle()
-    {
-        for (int round = 0; round < 8; ++round) {
-            sync.runUntilIdle();
-            database->fetchRemindersForPredicate(std::nullopt, {}, false);
-            tests::drainMainQueue();
-        }
-        reminders->waitForNotificationQueue();
-        tests::drainMainQueue();
-    }
-    std::shared_ptr<KTReminderObject> add(const QString& title)
-    {
-        auto reminder = ReminderBuilder().titled(title).build();
-        reminders->saveReminder(reminder, false);
-        settle();
-        return reminder;
-    }
-    QStringList titles()
-    {
-        QStringList result;
-        for (const auto& reminder : reminders->fetchAllReminders()) {
-            result << reminder->title().value_or(QString());
-        }
-        result.sort();
-        return result;
-    }
-
-    QTemporaryDir files;
-    tests::sync::SyncDevice sync;
-    std::unique_ptr<KTDatabase> database;
-    std::shared_ptr<platform::notifications::UserNotificationCenter> center;
-    std::unique_ptr<KTReminderManager> reminders;
-};
+using tests::sync::StoreDevice;
 
 class KTCloudKitManagerPassTest : public ::testing::Test {
 protected:

@@ -30,10 +30,18 @@ struct Outcome {
     int successes = 0;
     int failures = 0;
     std::optional<KTCloudKitError> error;
+    RecordPtr saved;
 
     KTCloudKitSuccess onSuccess()
     {
         return [this] { ++successes; };
+    }
+    KTCloudKitRecordSuccess onSaved()
+    {
+        return [this](const RecordPtr& record) {
+            ++successes;
+            saved = record;
+        };
     }
     KTCloudKitFailure onFailure()
     {
@@ -63,7 +71,7 @@ protected:
     void uploadDirectly(const std::shared_ptr<KTReminderObject>& reminder)
     {
         Outcome outcome;
-        d().manager().saveReminderToCloudKit(reminder, false, outcome.onSuccess(), outcome.onFailure());
+        d().manager().saveReminderToCloudKit(reminder, false, outcome.onSaved(), outcome.onFailure());
         d().runUntilIdle();
         ASSERT_EQ(outcome.successes, 1);
     }
@@ -163,7 +171,7 @@ TEST_F(KTCloudKitManagerRecordsTest, SingleRecordOperationsUnderEachFault)
         Outcome outcome;
         switch (c.operation) {
         case Operation::Save:
-            d().manager().saveReminderToCloudKit(reminder, true, outcome.onSuccess(), outcome.onFailure());
+            d().manager().saveReminderToCloudKit(reminder, true, outcome.onSaved(), outcome.onFailure());
             break;
         case Operation::Update:
             d().manager().updateReminderOnCloudKit(reminder, true, outcome.onSuccess(), outcome.onFailure());
@@ -188,6 +196,12 @@ TEST_F(KTCloudKitManagerRecordsTest, SingleRecordOperationsUnderEachFault)
         } else if (c.succeeds) {
             ASSERT_TRUE(server);
             EXPECT_EQ(server->stringForKey(K::title), reminder->title());
+        }
+        if (c.operation == Operation::Save && c.succeeds) {
+            // The record as the server saved it: its change tag lets the caller save it again.
+            ASSERT_TRUE(outcome.saved);
+            EXPECT_EQ(outcome.saved->recordID(), server->recordID());
+            EXPECT_EQ(outcome.saved->recordChangeTag(), server->recordChangeTag());
         }
         if (c.fault == Fault::NoAccess) {
             d().connect();

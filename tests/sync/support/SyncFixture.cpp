@@ -37,6 +37,7 @@ SyncDevice::SyncDevice(const QString& serverDirectory, const QString& account, c
     environment.scheduler = _scheduler;
     environment.defaults = &_defaults;
     environment.zoneFilePath = zoneFilePath;
+    environment.isCloudKitOn = [on = _cloudKitOn] { return on->load(); };
     _manager = KTCloudKitManager::make(std::move(environment));
 }
 

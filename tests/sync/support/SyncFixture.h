@@ -12,6 +12,7 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -31,6 +32,8 @@ public:
     platform::cloud::ManualScheduler& scheduler() { return *_scheduler; }
     platform::cloud::Container& container() { return *_container; }
     KTUserDefaults& defaults() { return _defaults; }
+    // The user's iCloud switch as this device's manager reads it; on at first.
+    void setCloudKitOn(bool on) { *_cloudKitOn = on; }
 
     // Runs everything due, and what that schedules, until nothing is left that is due.
     void runUntilIdle();
@@ -51,6 +54,7 @@ private:
     std::shared_ptr<platform::cloud::ManualScheduler> _scheduler;
     std::shared_ptr<platform::cloud::FaultInjector> _faults;
     std::shared_ptr<platform::cloud::Container> _container;
+    std::shared_ptr<std::atomic<bool>> _cloudKitOn = std::make_shared<std::atomic<bool>>(true);
     std::shared_ptr<KTCloudKitManager> _manager;
 };
 
