@@ -73,7 +73,7 @@ void KTCloudKitManaging::saveRecordsToCloudkit(std::vector<platform::cloud::Reco
 }
 
 void KTCloudKitManaging::leaveCKShareForReminder(const std::shared_ptr<KTReminderObject>&,
-                                                 const platform::cloud::RecordID&, KTCloudKitSuccess,
+                                                 const std::optional<platform::cloud::RecordID>&, KTCloudKitSuccess,
                                                  KTCloudKitFailure failure)
 {
     failWithoutAccess(failure);

@@ -137,9 +137,9 @@ public:
                                        bool useSharedDatabase, bool shouldRetry, KTCloudKitModifySuccess success,
                                        KTCloudKitFailure failure);
     // Leaves the share of a reminder shared with the user: deletes the share
-    // record from the shared database; success only when it was deleted.
-    // The local reminder is the caller's.
+    // record from the shared database; success only when it was deleted, the
+    // failure on every other outcome. The local reminder is the caller's.
     virtual void leaveCKShareForReminder(const std::shared_ptr<KTReminderObject>& reminder,
-                                         const platform::cloud::RecordID& shareRecordID, KTCloudKitSuccess success,
-                                         KTCloudKitFailure failure);
+                                         const std::optional<platform::cloud::RecordID>& shareRecordID,
+                                         KTCloudKitSuccess success, KTCloudKitFailure failure);
 };

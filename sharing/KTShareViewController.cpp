@@ -223,7 +223,8 @@ void KTShareViewController::prepareViews()
     _participantsTableView->setDelegate(this);
     _scrollView->setDocumentView(_participantsTableView);
 
-    const auto makeButton = [this](KTLargeButtonType type, const QString& labelKey, void (KTShareViewController::*action)()) {
+    const auto makeButton = [this](KTLargeButtonType type, const QString& labelKey,
+                                   void (KTShareViewController::*action)()) {
         auto* button = new KTLargeButton;
         button->onSetButtonType(type);
         button->onSetButtonLabel(Localized(labelKey));
@@ -269,9 +270,9 @@ void KTShareViewController::setConstraints()
     setStartingConstraintsForCard();
     KTCardView& card = *_cardView;
 
-    for (KTBasePermissionsView* prompt : {static_cast<KTBasePermissionsView*>(_icloudPrompt),
-                                          static_cast<KTBasePermissionsView*>(_errorState),
-                                          static_cast<KTBasePermissionsView*>(_contactsRequestView)}) {
+    for (KTBasePermissionsView* prompt :
+         {static_cast<KTBasePermissionsView*>(_icloudPrompt), static_cast<KTBasePermissionsView*>(_errorState),
+          static_cast<KTBasePermissionsView*>(_contactsRequestView)}) {
         prompt->pinEdges(*card.additionCard());
     }
     KTStartSharingRequestView& start = *_startSharingRequestView;
@@ -441,9 +442,8 @@ void KTShareViewController::_addObservers()
     auto access = std::make_shared<Access>();
     std::weak_ptr<KTCloudKitManaging> weakManager = _cloudKitManager;
     _accessObservation = _cloudKitManager->addObserverForKey(
-        KTCloudKitHasiCloudAccessKey,
-        [weakSelf = QPointer<KTShareViewController>(this), weakManager, access](const QString&,
-                                                                               platform::Observable::Change change) {
+        KTCloudKitHasiCloudAccessKey, [weakSelf = QPointer<KTShareViewController>(this), weakManager,
+                                       access](const QString&, platform::Observable::Change change) {
             auto manager = weakManager.lock();
             if (!manager) {
                 return;
@@ -494,9 +494,8 @@ void KTShareViewController::_fetchCKRecordForReminderWithSharedDB()
     const auto failed = [weakSelf](const std::optional<KTCloudKitError>& error) {
         // The record is missing only when the server says so; anything else is a failure.
         const bool missing = isUnknownItem(error);
-        onScreen(weakSelf, [missing](KTShareViewController& self) {
-            missing ? self._showStartShareState() : self._showError();
-        });
+        onScreen(weakSelf,
+                 [missing](KTShareViewController& self) { missing ? self._showStartShareState() : self._showError(); });
     };
     const QString name = _reminder->reminderID().value_or(QString());
     if (const auto sharedZone = _reminder->sharedZoneID()) {
@@ -724,10 +723,10 @@ void KTShareViewController::_onAddPeople()
         return;
     }
     _picker = std::make_unique<KTSharingServicePicker>(*_share->url(), _reminder->title().value_or(QString()));
-    _picker->setChoiceHandler([weakSelf = QPointer<KTShareViewController>(this)](KTSharingServicePicker::Service service) {
-        onScreen(weakSelf, [service](KTShareViewController& self) {
-            self.sharingServicePickerDidChooseSharingService(service);
-        });
+    _picker->setChoiceHandler([weakSelf =
+                                   QPointer<KTShareViewController>(this)](KTSharingServicePicker::Service service) {
+        onScreen(weakSelf,
+                 [service](KTShareViewController& self) { self.sharingServicePickerDidChooseSharingService(service); });
     });
     _picker->showRelativeToView(*_addButton);
 }
@@ -815,15 +814,15 @@ void KTShareViewController::requestAccessWithView(KTBasePermissionsView& view)
     if (!KTContactsManager::shouldAskForContactsAccess()) {
         return;
     }
-    _contactsManager.requestAccess(
-        [weakSelf = QPointer<KTShareViewController>(this)](bool granted, std::optional<platform::contacts::ContactsError>) {
-            onScreen(weakSelf, [granted](KTShareViewController& self) {
-                if (granted) {
-                    self._fetchContacts();
-                }
-                self._resetState();
-            });
+    _contactsManager.requestAccess([weakSelf = QPointer<KTShareViewController>(this)](
+                                       bool granted, std::optional<platform::contacts::ContactsError>) {
+        onScreen(weakSelf, [granted](KTShareViewController& self) {
+            if (granted) {
+                self._fetchContacts();
+            }
+            self._resetState();
         });
+    });
 }
 
 void KTShareViewController::requestAccessDismissedWithView(KTBasePermissionsView& view)
@@ -861,9 +860,8 @@ void KTShareViewController::_showLoading()
 
 void KTShareViewController::_showContactsRequest()
 {
-    onScreen(QPointer<KTShareViewController>(this), [](KTShareViewController& self) {
-        self._stopLoadingWithAnimation(true, KTShareViewStateContactsPrompt);
-    });
+    onScreen(QPointer<KTShareViewController>(this),
+             [](KTShareViewController& self) { self._stopLoadingWithAnimation(true, KTShareViewStateContactsPrompt); });
 }
 
 void KTShareViewController::_showPartipantsWithCurrentUserAsOwner()
@@ -891,9 +889,8 @@ void KTShareViewController::_showError()
 
 void KTShareViewController::_showiCloudPrompt()
 {
-    onScreen(QPointer<KTShareViewController>(this), [](KTShareViewController& self) {
-        self._stopLoadingWithAnimation(true, KTShareViewStateiCloudRequired);
-    });
+    onScreen(QPointer<KTShareViewController>(this),
+             [](KTShareViewController& self) { self._stopLoadingWithAnimation(true, KTShareViewStateiCloudRequired); });
 }
 
 void KTShareViewController::_stopLoadingWithAnimation(bool, KTShareViewState state)
@@ -1013,8 +1010,7 @@ QString KTShareViewController::_titleForParticipant(const ShareParticipant& part
 
 platform::ui::AttributedString KTShareViewController::_allCapsStringForText(const QString& text)
 {
-    return platform::ui::AttributedString::withKerning(text.toUpper(),
-                                                       platform::ui::AttributedString::kAllCapsKerning);
+    return platform::ui::AttributedString::withKerning(text.toUpper(), platform::ui::AttributedString::kAllCapsKerning);
 }
 
 int KTShareViewController::numberOfRowsInTableView(platform::ui::TableView&)
@@ -1044,7 +1040,8 @@ platform::ui::TableCellView* KTShareViewController::viewForTableColumn(platform:
     }
     const ShareParticipant& participant = _collaborators[static_cast<std::size_t>(row)];
     cell->cellTitle()->setText(_titleForParticipant(participant));
-    cell->cellSubtitle()->setText(_allCapsStringForText(_subtitleForParticipant(participant).value_or(QString())).string());
+    cell->cellSubtitle()->setText(
+        _allCapsStringForText(_subtitleForParticipant(participant).value_or(QString())).string());
     cell->cellSubtitle()->setFont(_allCapsFont());
     cell->onSetShowSubtitle(participant.type == ParticipantType::Owner);
 

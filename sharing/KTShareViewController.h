@@ -77,9 +77,9 @@ public:
     // On the shared sync manager, service, settings, defaults and contacts.
     explicit KTShareViewController(std::shared_ptr<KTReminderObject> reminder);
     // On given ones, which outlive the screen.
-    KTShareViewController(std::shared_ptr<KTReminderObject> reminder, std::shared_ptr<KTCloudKitManaging> cloudKitManager,
-                          KTReminderManager& reminderManager, KTSettingsObject& userSettings, KTUserDefaults& defaults,
-                          KTContactsManager& contactsManager);
+    KTShareViewController(std::shared_ptr<KTReminderObject> reminder,
+                          std::shared_ptr<KTCloudKitManaging> cloudKitManager, KTReminderManager& reminderManager,
+                          KTSettingsObject& userSettings, KTUserDefaults& defaults, KTContactsManager& contactsManager);
     ~KTShareViewController() override;
 
     const std::shared_ptr<KTReminderObject>& reminder() const { return _reminder; }

@@ -430,11 +430,16 @@ void KTCloudKitManager::saveRecordsToCloudkit(std::vector<RecordPtr> records, st
                 std::move(success), [failure](const CloudError& error) { fail(failure, error); });
 }
 
-void KTCloudKitManager::leaveCKShareForReminder(const std::shared_ptr<KTReminderObject>&, const RecordID& shareRecordID,
-                                                KTCloudKitSuccess success, KTCloudKitFailure failure)
+void KTCloudKitManager::leaveCKShareForReminder(const std::shared_ptr<KTReminderObject>&,
+                                                const std::optional<RecordID>& shareRecordID, KTCloudKitSuccess success,
+                                                KTCloudKitFailure failure)
 {
+    if (!shareRecordID) {
+        fail(failure, std::nullopt);
+        return;
+    }
     // A participant deleting the share in the shared database leaves it; the owner's share stays.
-    saveRecords({}, {shareRecordID}, false, true, false,
+    saveRecords({}, {*shareRecordID}, false, true, false,
                 [success, failure](const std::vector<RecordPtr>&, const std::vector<RecordID>& deleted) {
                     if (deleted.size() == 1) {
                         if (success) {

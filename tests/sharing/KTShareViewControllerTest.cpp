@@ -91,10 +91,7 @@ public:
         ASSERT_TRUE(_manager->hasiCloudAccess());
     }
     // On the server's own thread of this account, the test's.
-    template <typename Work> auto onServer(Work work)
-    {
-        return work(*_backend);
-    }
+    template <typename Work> auto onServer(Work work) { return work(*_backend); }
     RecordPtr serverRecord(const RecordID& recordID, DatabaseScope scope = DatabaseScope::Private)
     {
         auto lookup = _backend->fetchRecords(scope, {recordID});
@@ -338,13 +335,12 @@ TEST_F(KTShareViewControllerTest, StartSharingSavesTheShareInThePrivateZoneAndSh
     KTParticipantTableViewCell* ownerRow = row(0);
     ASSERT_TRUE(ownerRow);
     EXPECT_EQ(ownerRow->cellTitle()->text(), QStringLiteral("Anna Berg"));
-    EXPECT_EQ(ownerRow->cellSubtitle()->text(), KTShareViewController::_allCapsStringForText(
-                                                    *KTShareViewController::_subtitleForParticipant(
-                                                        screen->collaborators().front()))
-                                                    .string());
+    EXPECT_EQ(ownerRow->cellSubtitle()->text(),
+              KTShareViewController::_allCapsStringForText(
+                  *KTShareViewController::_subtitleForParticipant(screen->collaborators().front()))
+                  .string());
     EXPECT_TRUE(ownerRow->cellSubtitle()->isVisible());
-    EXPECT_EQ(screen->shareSubtitle()->text(),
-              KTShareViewController::formattedSubtitleStringWithCount(1).toUpper());
+    EXPECT_EQ(screen->shareSubtitle()->text(), KTShareViewController::formattedSubtitleStringWithCount(1).toUpper());
     EXPECT_EQ(screen->shareTitle()->string(), QStringLiteral("Plan the trip"));
     saveScreenshot(QStringLiteral("share-owner.png"));
 }
@@ -546,7 +542,8 @@ TEST_F(KTShareViewControllerTest, AddPeopleCopiesTheLinkOrMailsItWithoutAShellAn
     const QString log = bin.filePath(QStringLiteral("arguments"));
     QFile script(bin.filePath(KTSharingServicePicker::kMailComposerProgram));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\n").arg(log).toUtf8());
+    script.write(
+        QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\n").arg(log).toUtf8());
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QByteArray path = qgetenv("PATH");
@@ -590,10 +587,9 @@ TEST_F(KTShareViewControllerTest, CountLineAndRowTitles)
         std::size_t participants;
         QString expected;
     };
-    for (const auto& c : {CountCase{0, QStringLiteral("Shared with 0 people")},
-                          CountCase{1, QStringLiteral("Shared with 0 people")},
-                          CountCase{2, QStringLiteral("Shared with 1 person")},
-                          CountCase{5, QStringLiteral("Shared with 4 people")}}) {
+    for (const auto& c :
+         {CountCase{0, QStringLiteral("Shared with 0 people")}, CountCase{1, QStringLiteral("Shared with 0 people")},
+          CountCase{2, QStringLiteral("Shared with 1 person")}, CountCase{5, QStringLiteral("Shared with 4 people")}}) {
         EXPECT_EQ(KTShareViewController::formattedSubtitleStringWithCount(c.participants), c.expected)
             << c.participants;
     }
@@ -626,9 +622,11 @@ TEST_F(KTShareViewControllerTest, CountLineAndRowTitles)
     ShareParticipant member;
     member.type = ParticipantType::PrivateUser;
     member.acceptanceStatus = ParticipantAcceptanceStatus::Pending;
-    EXPECT_EQ(KTShareViewController::_subtitleForParticipant(member), platform::Localized(QStringLiteral("iCloud_Sharing_Status_Pending")));
+    EXPECT_EQ(KTShareViewController::_subtitleForParticipant(member),
+              platform::Localized(QStringLiteral("iCloud_Sharing_Status_Pending")));
     member.type = ParticipantType::Owner;
-    EXPECT_EQ(KTShareViewController::_subtitleForParticipant(member), platform::Localized(QStringLiteral("iCloud_Sharing_Status_Owner")));
+    EXPECT_EQ(KTShareViewController::_subtitleForParticipant(member),
+              platform::Localized(QStringLiteral("iCloud_Sharing_Status_Owner")));
     member.type = ParticipantType::PrivateUser;
     member.acceptanceStatus = static_cast<ParticipantAcceptanceStatus>(7);
     EXPECT_FALSE(KTShareViewController::_subtitleForParticipant(member));
