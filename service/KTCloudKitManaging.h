@@ -52,9 +52,9 @@ using KTCloudKitFailure = std::function<void(const std::optional<KTCloudKitError
 using KTCloudKitBulkCompletion = std::function<void()>;
 // Receives the record as the server holds it now.
 using KTCloudKitRecordSuccess = std::function<void(const platform::cloud::RecordPtr& record)>;
-// Receives what a modify request saved and what it deleted.
-using KTCloudKitRecordsSuccess = std::function<void(const std::vector<platform::cloud::RecordPtr>& savedRecords,
-                                                    const std::vector<platform::cloud::RecordID>& deletedRecordIDs)>;
+// Receives what one save or deletion of records did.
+using KTCloudKitModifySuccess = std::function<void(const std::vector<platform::cloud::RecordPtr>& savedRecords,
+                                                   const std::vector<platform::cloud::RecordID>& deletedRecordIDs)>;
 
 // What the iCloud side says of the user's account.
 enum class KTCloudKitAccountStatus {
@@ -116,30 +116,42 @@ public:
                                                bool shouldRetry, bool shouldDelete, bool shouldUpdatePersistenceStatus,
                                                KTCloudKitBulkCompletion completion, KTCloudKitFailure error) = 0;
 
-    // The identifier of the record named so (a reminderID): in the private
-    // zone once it is known, else in the private database's default zone.
-    virtual platform::cloud::RecordID ckRecordIDWithRecordName(const QString& recordName) const = 0;
-    // Fetches one record from the shared database (useSharedDatabase) or the
-    // private one; a retryable answer is asked again once, after the
-    // server's delay, when shouldRetry. Fails with nothing without access.
+    // Record-level work, for screens that handle records themselves, and the
+    // pushes. Without an account each fails without an error and a push
+    // changes nothing, which the base does.
+
+    // Learns the private zone of the reminders' records, the step a pass
+    // begins with; success once it is known. Identifiers made before it
+    // name the default zone.
+    virtual void fetchPrivateRecordZoneWithCompletion(KTCloudKitSuccess success, KTCloudKitFailure failure);
+    // The identifier of a reminder's record: in the private zone once known,
+    // else the default zone.
+    virtual platform::cloud::RecordID ckRecordIDWithRecordName(const QString& recordName) const;
+    // One record, from the shared or the private database; a retryable
+    // answer is asked again once, after the server's delay, when shouldRetry.
     virtual void fetchRecordOnCloudkitWithRecordID(const platform::cloud::RecordID& recordID, bool useSharedDatabase,
                                                    bool shouldRetry, KTCloudKitRecordSuccess success,
-                                                   KTCloudKitFailure failure) = 0;
-    // Saves the records (shares among them) and deletes the identifiers in
-    // one modify request on the shared or the private database, in as many
-    // parts as the server takes. overwriteValues: the given values replace
-    // the server's; otherwise a record changed on the server meanwhile is
-    // refused. Success only when every item succeeded (deleting a record the
-    // server no longer has counts); otherwise the error names what failed.
+                                                   KTCloudKitFailure failure);
+    // Saves the records (all their keys with overwriteValues, else only over
+    // an unchanged server version) and deletes the identifiers, in one
+    // shared or private database, in as many parts as the server takes;
+    // success only when every item succeeded (deleting a record the server
+    // no longer has counts), otherwise the error names what failed.
     virtual void saveRecordsToCloudkit(std::vector<platform::cloud::RecordPtr> records,
                                        std::vector<platform::cloud::RecordID> recordIDsToDelete, bool overwriteValues,
-                                       bool useSharedDatabase, bool shouldRetry, KTCloudKitRecordsSuccess success,
-                                       KTCloudKitFailure error) = 0;
+                                       bool useSharedDatabase, bool shouldRetry, KTCloudKitModifySuccess success,
+                                       KTCloudKitFailure failure);
+    // Leaves the share of a reminder shared with the user: deletes the share
+    // record from the shared database; success only when it was deleted, the
+    // failure on every other outcome. The local reminder is the caller's.
+    virtual void leaveCKShareForReminder(const std::shared_ptr<KTReminderObject>& reminder,
+                                         const std::optional<platform::cloud::RecordID>& shareRecordID,
+                                         KTCloudKitSuccess success, KTCloudKitFailure failure);
 
     // A push of the private database's subscription for this record: fetches
     // it and brings the store in step (stored, merged, or deleted when the
     // server no longer has it). Nothing with the iCloud switch off.
-    virtual void remoteRecordIDWasUpdated(const platform::cloud::RecordID& recordID) = 0;
+    virtual void remoteRecordIDWasUpdated(const platform::cloud::RecordID& recordID);
     // A push of the shared database's subscription: fetches what changed there.
-    virtual void handleRemoteShareNotification(const platform::cloud::CloudNotification& notification) = 0;
+    virtual void handleRemoteShareNotification(const platform::cloud::CloudNotification& notification);
 };

@@ -81,28 +81,12 @@ void KTNoAccountCloudKitManager::bulkUpdateRemindersOnCloudKit(const std::vector
     failWithoutAccess(error);
 }
 
-platform::cloud::RecordID KTNoAccountCloudKitManager::ckRecordIDWithRecordName(const QString& recordName) const
-{
-    // No zone was ever learned: the default zone, as the sync says before it knows one.
-    return platform::cloud::RecordID(recordName);
-}
-
-void KTNoAccountCloudKitManager::fetchRecordOnCloudkitWithRecordID(const platform::cloud::RecordID&, bool, bool,
-                                                                   KTCloudKitRecordSuccess, KTCloudKitFailure failure)
-{
-    failWithoutAccess(failure);
-}
-
 void KTNoAccountCloudKitManager::saveRecordsToCloudkit(std::vector<platform::cloud::RecordPtr>,
                                                        std::vector<platform::cloud::RecordID>, bool, bool, bool,
-                                                       KTCloudKitRecordsSuccess, KTCloudKitFailure error)
+                                                       KTCloudKitModifySuccess, KTCloudKitFailure error)
 {
     if (error) {
         error(KTCloudKitError(static_cast<std::int64_t>(platform::cloud::CloudErrorCode::NotAuthenticated),
                               kNoAccountDescription, platform::cloud::CloudError::domain()));
     }
 }
-
-void KTNoAccountCloudKitManager::remoteRecordIDWasUpdated(const platform::cloud::RecordID&) {}
-
-void KTNoAccountCloudKitManager::handleRemoteShareNotification(const platform::cloud::CloudNotification&) {}

@@ -8,7 +8,7 @@
 // Every record operation fails at once: those that report missing access as
 // a failure without an error do so, the modify request (which has no such
 // answer) fails with "not authenticated". Pushes change nothing, as none
-// arrive without subscriptions. The account status answers "no account"; the
+// arrive without subscriptions; record identifiers name the default zone. The account status answers "no account"; the
 // sync cache lives in the defaults all the same, so resetting it clears them.
 class KTNoAccountCloudKitManager final : public KTCloudKitManaging {
 public:
@@ -29,16 +29,10 @@ public:
     void bulkUpdateRemindersOnCloudKit(const std::vector<std::shared_ptr<KTReminderObject>>& reminders,
                                        bool shouldRetry, bool shouldDelete, bool shouldUpdatePersistenceStatus,
                                        KTCloudKitBulkCompletion completion, KTCloudKitFailure error) override;
-    platform::cloud::RecordID ckRecordIDWithRecordName(const QString& recordName) const override;
-    void fetchRecordOnCloudkitWithRecordID(const platform::cloud::RecordID& recordID, bool useSharedDatabase,
-                                           bool shouldRetry, KTCloudKitRecordSuccess success,
-                                           KTCloudKitFailure failure) override;
     void saveRecordsToCloudkit(std::vector<platform::cloud::RecordPtr> records,
                                std::vector<platform::cloud::RecordID> recordIDsToDelete, bool overwriteValues,
-                               bool useSharedDatabase, bool shouldRetry, KTCloudKitRecordsSuccess success,
+                               bool useSharedDatabase, bool shouldRetry, KTCloudKitModifySuccess success,
                                KTCloudKitFailure error) override;
-    void remoteRecordIDWasUpdated(const platform::cloud::RecordID& recordID) override;
-    void handleRemoteShareNotification(const platform::cloud::CloudNotification& notification) override;
 
 private:
     KTUserDefaults& _defaults;

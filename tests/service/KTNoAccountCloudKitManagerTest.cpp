@@ -74,6 +74,14 @@ TEST(KTNoAccountCloudKitManagerTest, EveryRecordOperationFailsAtOnce)
                  recordID, false, true, [&a](const RecordPtr&) { ++a.successes; }, a.failure());
          },
          false},
+        {"zone", [&](Answer& a) { manager.fetchPrivateRecordZoneWithCompletion([&a] { ++a.successes; }, a.failure()); },
+         false},
+        {"leave share",
+         [&](Answer& a) {
+             manager.leaveCKShareForReminder(
+                 reminder, recordID, [&a] { ++a.successes; }, a.failure());
+         },
+         false},
         {"modify",
          [&](Answer& a) {
              manager.saveRecordsToCloudkit(

@@ -102,7 +102,7 @@ void RecordingCloudKitManager::saveReminderToCloudKit(const std::shared_ptr<KTRe
                                                       KTCloudKitRecordSuccess success, KTCloudKitFailure error)
 {
     const auto record = std::make_shared<platform::cloud::Record>(
-        QStringLiteral("Reminder"), ckRecordIDWithRecordName(reminder->reminderID().value_or(QString())));
+        QStringLiteral("Reminder"), platform::cloud::RecordID(reminder->reminderID().value_or(QString())));
     answer(
         QStringLiteral("save ") + titleOf(reminder),
         [success = std::move(success), record] {
@@ -135,61 +135,6 @@ void RecordingCloudKitManager::bulkUpdateRemindersOnCloudKit(
     }
     answer((shouldDelete ? QStringLiteral("bulk-delete ") : QStringLiteral("bulk ")) + titles.join(u','),
            std::move(completion), std::move(error));
-}
-
-platform::cloud::RecordID RecordingCloudKitManager::ckRecordIDWithRecordName(const QString& recordName) const
-{
-    return platform::cloud::RecordID(recordName);
-}
-
-void RecordingCloudKitManager::fetchRecordOnCloudkitWithRecordID(const platform::cloud::RecordID& recordID, bool, bool,
-                                                                 KTCloudKitRecordSuccess success,
-                                                                 KTCloudKitFailure failure)
-{
-    const auto record = std::make_shared<platform::cloud::Record>(QStringLiteral("Reminder"), recordID);
-    answer(
-        QStringLiteral("fetch ") + recordID.recordName(),
-        [success = std::move(success), record] {
-            if (success) {
-                success(record);
-            }
-        },
-        std::move(failure));
-}
-
-void RecordingCloudKitManager::saveRecordsToCloudkit(std::vector<platform::cloud::RecordPtr> records,
-                                                     std::vector<platform::cloud::RecordID> recordIDsToDelete, bool,
-                                                     bool, bool, KTCloudKitRecordsSuccess success,
-                                                     KTCloudKitFailure error)
-{
-    QStringList saved;
-    for (const auto& record : records) {
-        saved << record->recordID().recordName();
-    }
-    QStringList deleted;
-    for (const auto& recordID : recordIDsToDelete) {
-        deleted << recordID.recordName();
-    }
-    answer(
-        QStringLiteral("modify ") + saved.join(u',') + u'|' + deleted.join(u','),
-        [success = std::move(success), records = std::move(records), recordIDsToDelete = std::move(recordIDsToDelete)] {
-            if (success) {
-                success(records, recordIDsToDelete);
-            }
-        },
-        std::move(error));
-}
-
-void RecordingCloudKitManager::remoteRecordIDWasUpdated(const platform::cloud::RecordID& recordID)
-{
-    std::lock_guard lock(_mutex);
-    _calls << QStringLiteral("push ") + recordID.recordName();
-}
-
-void RecordingCloudKitManager::handleRemoteShareNotification(const platform::cloud::CloudNotification&)
-{
-    std::lock_guard lock(_mutex);
-    _calls << QStringLiteral("share-push");
 }
 
 } // namespace tests

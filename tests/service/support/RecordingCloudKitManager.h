@@ -11,10 +11,9 @@
 namespace tests {
 
 // The iCloud side for service tests: records every call ("save <title>",
-// "update <title>", "delete <title>", "bulk <titles>", "bulk-delete <titles>",
-// "fetch <record name>", "modify <saved names>|<deleted names>", "push <record
-// name>", "share-push") and answers with success or failure as told (a
-// saved or fetched record is a bare "Reminder" record of that name), on a thread of its own like
+// "update <title>", "delete <title>", "bulk <titles>" or "bulk-delete <titles>")
+// and answers with success or failure as told (the saved record is a bare
+// "Reminder" record of the reminder's name), on a thread of its own like
 // the real sync's queues. A requested pass is recorded as "sync" and starts
 // nothing; the test sets isSyncing and posts the sync's notifications, from
 // a thread of its own as the sync's queues do. There is no iCloud access;
@@ -52,16 +51,6 @@ public:
     void bulkUpdateRemindersOnCloudKit(const std::vector<std::shared_ptr<KTReminderObject>>& reminders,
                                        bool shouldRetry, bool shouldDelete, bool shouldUpdatePersistenceStatus,
                                        KTCloudKitBulkCompletion completion, KTCloudKitFailure error) override;
-    platform::cloud::RecordID ckRecordIDWithRecordName(const QString& recordName) const override;
-    void fetchRecordOnCloudkitWithRecordID(const platform::cloud::RecordID& recordID, bool useSharedDatabase,
-                                           bool shouldRetry, KTCloudKitRecordSuccess success,
-                                           KTCloudKitFailure failure) override;
-    void saveRecordsToCloudkit(std::vector<platform::cloud::RecordPtr> records,
-                               std::vector<platform::cloud::RecordID> recordIDsToDelete, bool overwriteValues,
-                               bool useSharedDatabase, bool shouldRetry, KTCloudKitRecordsSuccess success,
-                               KTCloudKitFailure error) override;
-    void remoteRecordIDWasUpdated(const platform::cloud::RecordID& recordID) override;
-    void handleRemoteShareNotification(const platform::cloud::CloudNotification& notification) override;
 
 private:
     void answer(const QString& call, KTCloudKitSuccess success, KTCloudKitFailure error);
