@@ -9,10 +9,12 @@
 #include "model/KTDatabase.h"
 
 #include "platform/cloud/Container.h"
+#include "platform/cloud/QueryCursor.h"
 #include "platform/cloud/Record.h"
 #include "platform/cloud/RecordID.h"
 #include "platform/cloud/RecordZoneID.h"
 #include "platform/cloud/Scheduler.h"
+#include "platform/cloud/ShareMetadata.h"
 
 #include <QString>
 
@@ -121,6 +123,35 @@ public:
                      std::vector<platform::cloud::RecordID> recordIDsToDelete, bool overwrite, bool useSharedDatabase,
                      bool shouldRetry, ModifySuccess success, ModifyFailure failure);
 
+    // Sharing, as the one a reminder is shared with sees it.
+    //
+    // Posted (object: the stored reminder, a std::shared_ptr<KTReminderObject>)
+    // once an accepted share's reminder was handed to the store.
+    static const QString& acceptShareCompleteNotification();
+    // Joins the share and stores its reminder once, without uploading it: it
+    // lives in the owner's zone. Success is the notification above; every
+    // other outcome calls the failure (nothing when the network is down).
+    void acceptShareWithMetadata(const platform::cloud::ShareMetadata& metadata, KTCloudKitFailure failure);
+    // The link's metadata, then the acceptance; the failure runs once on any
+    // outcome but success, the link's own error included.
+    void acceptShareWithURL(const QString& shareURL, KTCloudKitFailure failure);
+    // Leaves the share of a reminder shared with the user: by the share's
+    // identifier, or, without one, the share its link names. Exactly one of
+    // the callbacks runs. The local reminder is the caller's to deal with.
+    void leaveCKShareForReminder(const std::shared_ptr<KTReminderObject>& reminder,
+                                 const std::optional<platform::cloud::RecordID>& shareRecordID,
+                                 KTCloudKitSuccess success, KTCloudKitFailure failure);
+    using ShareMetadataBlock =
+        std::function<void(const QString& shareURL, const platform::cloud::ShareMetadata& metadata)>;
+    // What a share link leads to: the per-share block hears the metadata;
+    // instead, the failure hears every error, the link's own included.
+    void fetchCKShareMetaDataWithURL(const QString& shareURL, ShareMetadataBlock perShare, KTCloudKitFailure failure);
+    // Brings the reminders others share with the user in step: the shared
+    // database's changes, the records of the local copies, and the records of
+    // every shared zone not stored yet. The completion (may be empty) runs
+    // once, after all three; failures go to the pass's error handling.
+    void handleSharedChanges(std::function<void()> completion, bool shouldRetry);
+
 private:
     struct Batch;
     using StepFailure = std::function<void(const std::optional<platform::cloud::CloudError>& error)>;
@@ -137,9 +168,9 @@ private:
     void _modify(const std::shared_ptr<Batch>& batch, std::vector<platform::cloud::RecordPtr> records,
                  std::vector<platform::cloud::RecordID> recordIDs, bool shouldRetry, bool splitting);
     void _batchPartDone(const std::shared_ptr<Batch>& batch);
-    void _saveUpdatedRecord(const std::shared_ptr<KTReminderObject>& reminder,
-                            const platform::cloud::RecordPtr& record, bool useSharedDatabase, int attemptsLeft,
-                            KTCloudKitSuccess success, KTCloudKitFailure error);
+    void _saveUpdatedRecord(const std::shared_ptr<KTReminderObject>& reminder, const platform::cloud::RecordPtr& record,
+                            bool useSharedDatabase, int attemptsLeft, KTCloudKitSuccess success,
+                            KTCloudKitFailure error);
     void _restorePrivateZone();
     void _savePrivateZone(const platform::cloud::RecordZoneID& zoneID);
     void _createPrivateZone(std::function<void()> completion, ModifyFailure failure);
@@ -175,6 +206,24 @@ private:
     void _checkForDeletedItems(std::uint64_t generation,
                                std::shared_ptr<const std::vector<std::shared_ptr<KTReminderObject>>> candidates,
                                std::size_t offset, std::function<void()> completion);
+
+    // The sharing half.
+    struct SharedStep;
+    void _fetchSharedDatabaseChanges(int attemptsLeft, bool shouldRetry, std::function<void()> success,
+                                     StepFailure failure);
+    void _fetchSharedZoneChanges(const std::vector<platform::cloud::RecordZoneID>& zones, int attemptsLeft,
+                                 std::function<void()> success, StepFailure failure);
+    void _handleSharedRecord(const platform::cloud::RecordPtr& record);
+    // Stores a record of a shared zone not stored yet, with its zone and its share's link.
+    void _insertSharedRecord(const platform::cloud::RecordPtr& record);
+    void _checkSharedReminders(std::function<void()> report);
+    void _querySharedZones(const std::vector<platform::cloud::RecordZoneID>& zones, std::function<void()> report);
+    void _querySharedZone(const platform::cloud::RecordZoneID& zone, std::optional<platform::cloud::QueryCursor> cursor,
+                          std::function<void()> done);
+    void _deleteShareRecord(const platform::cloud::RecordID& shareRecordID, KTCloudKitSuccess success,
+                            KTCloudKitFailure failure);
+    void _leaveSharedTombstones(const std::vector<std::shared_ptr<KTReminderObject>>& tombstones,
+                                std::function<void()> completion);
 
     Environment _environment;
     std::atomic<bool> _isSyncing = false;
