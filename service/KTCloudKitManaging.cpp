@@ -17,6 +17,13 @@ SharedManager& sharedManager()
     return shared;
 }
 
+void failWithoutSharing(const KTCloudKitFailure& failure)
+{
+    if (failure) {
+        failure(std::nullopt);
+    }
+}
+
 } // namespace
 
 std::shared_ptr<KTCloudKitManaging> KTCloudKitManaging::sharedInstance()
@@ -40,4 +47,27 @@ bool KTCloudKitManaging::installSharedInstance(std::shared_ptr<KTCloudKitManagin
     }
     shared.manager = std::move(manager);
     return true;
+}
+
+void KTCloudKitManaging::acceptShareWithMetadata(const platform::cloud::ShareMetadata&, KTCloudKitFailure failure)
+{
+    failWithoutSharing(failure);
+}
+
+void KTCloudKitManaging::acceptShareWithURL(const QString&, KTCloudKitFailure failure)
+{
+    failWithoutSharing(failure);
+}
+
+void KTCloudKitManaging::leaveCKShareForReminder(const std::shared_ptr<KTReminderObject>&,
+                                                 const std::optional<platform::cloud::RecordID>&, KTCloudKitSuccess,
+                                                 KTCloudKitFailure failure)
+{
+    failWithoutSharing(failure);
+}
+
+void KTCloudKitManaging::fetchCKShareMetaDataWithURL(const QString&, KTCloudKitShareMetadataBlock,
+                                                     KTCloudKitFailure failure)
+{
+    failWithoutSharing(failure);
 }

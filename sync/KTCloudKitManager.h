@@ -123,29 +123,14 @@ public:
                      std::vector<platform::cloud::RecordID> recordIDsToDelete, bool overwrite, bool useSharedDatabase,
                      bool shouldRetry, ModifySuccess success, ModifyFailure failure);
 
-    // Sharing, as the one a reminder is shared with sees it.
-    //
-    // Posted (object: the stored reminder, a std::shared_ptr<KTReminderObject>)
-    // once an accepted share's reminder was handed to the store.
-    static const QString& acceptShareCompleteNotification();
-    // Joins the share and stores its reminder once, without uploading it: it
-    // lives in the owner's zone. Success is the notification above; every
-    // other outcome calls the failure (nothing when the network is down).
-    void acceptShareWithMetadata(const platform::cloud::ShareMetadata& metadata, KTCloudKitFailure failure);
-    // The link's metadata, then the acceptance; the failure runs once on any
-    // outcome but success, the link's own error included.
-    void acceptShareWithURL(const QString& shareURL, KTCloudKitFailure failure);
-    // Leaves the share of a reminder shared with the user: by the share's
-    // identifier, or, without one, the share its link names. Exactly one of
-    // the callbacks runs. The local reminder is the caller's to deal with.
+    // Sharing (accepting, leaving, share metadata), for the one a reminder is shared with.
+    void acceptShareWithMetadata(const platform::cloud::ShareMetadata& metadata, KTCloudKitFailure failure) override;
+    void acceptShareWithURL(const QString& shareURL, KTCloudKitFailure failure) override;
     void leaveCKShareForReminder(const std::shared_ptr<KTReminderObject>& reminder,
                                  const std::optional<platform::cloud::RecordID>& shareRecordID,
-                                 KTCloudKitSuccess success, KTCloudKitFailure failure);
-    using ShareMetadataBlock =
-        std::function<void(const QString& shareURL, const platform::cloud::ShareMetadata& metadata)>;
-    // What a share link leads to: the per-share block hears the metadata;
-    // instead, the failure hears every error, the link's own included.
-    void fetchCKShareMetaDataWithURL(const QString& shareURL, ShareMetadataBlock perShare, KTCloudKitFailure failure);
+                                 KTCloudKitSuccess success, KTCloudKitFailure failure) override;
+    void fetchCKShareMetaDataWithURL(const QString& shareURL, KTCloudKitShareMetadataBlock perShare,
+                                     KTCloudKitFailure failure) override;
     // Brings the reminders others share with the user in step: the shared
     // database's changes, the records of the local copies, and the records of
     // every shared zone not stored yet. The completion (may be empty) runs

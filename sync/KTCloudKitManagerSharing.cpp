@@ -26,7 +26,6 @@ using platform::cloud::ShareMetadata;
 
 namespace {
 
-const auto kAcceptShareCompleteNotification = QStringLiteral("com.velmora.KTAcceptShareCompleteNotification");
 const auto kSharedChangesLog = QStringLiteral("Shared changes %@ seconds");
 const auto kNoShareForLink = QStringLiteral("The share link leads to no share");
 const auto kNoShareLink = QStringLiteral("The reminder has no share link");
@@ -61,11 +60,6 @@ std::function<void()> afterAll(std::size_t count, std::function<void()> block)
 
 } // namespace
 
-const QString& KTCloudKitManager::acceptShareCompleteNotification()
-{
-    return kAcceptShareCompleteNotification;
-}
-
 // Accepting a share
 
 void KTCloudKitManager::acceptShareWithMetadata(const ShareMetadata& metadata, KTCloudKitFailure failure)
@@ -76,10 +70,6 @@ void KTCloudKitManager::acceptShareWithMetadata(const ShareMetadata& metadata, K
     }
     if (!metadata.share || !metadata.share->url() || metadata.share->url()->isEmpty()) {
         KTCloudKitErrorHandler::fail(failure, CloudError(CloudErrorCode::InvalidArguments, kNoShareForLink));
-        return;
-    }
-    if (!_environment.reminders) {
-        KTCloudKitErrorHandler::fail(failure, CloudError(CloudErrorCode::InternalError, kNoStore));
         return;
     }
     auto operation = std::make_shared<platform::cloud::AcceptSharesOperation>(std::vector<ShareMetadata>{metadata});
@@ -107,6 +97,10 @@ void KTCloudKitManager::acceptShareWithMetadata(const ShareMetadata& metadata, K
                         failure, fetchError.value_or(CloudError(CloudErrorCode::UnknownItem, kNoRootRecord)));
                     return;
                 }
+                if (!self->_environment.reminders) {
+                    KTCloudKitErrorHandler::fail(failure, CloudError(CloudErrorCode::InternalError, kNoStore));
+                    return;
+                }
                 auto reminder = KTCloudKitRecord::reminderFromRecord(*record);
                 reminder->setSharedZoneID(record->recordID().zoneID().archive());
                 reminder->setShareURL(shareURL);
@@ -114,7 +108,7 @@ void KTCloudKitManager::acceptShareWithMetadata(const ShareMetadata& metadata, K
                 // It lives in the owner's zone: never uploaded to this account's
                 // own, and refused by the store when a copy is already there.
                 self->_environment.reminders->saveReminder(reminder, false);
-                platform::NotificationCenter::defaultCenter().post(kAcceptShareCompleteNotification, reminder);
+                platform::NotificationCenter::defaultCenter().post(KTAcceptShareCompleteNotification, reminder);
             });
     };
     _environment.container->add(operation);
@@ -140,7 +134,7 @@ void KTCloudKitManager::acceptShareWithURL(const QString& shareURL, KTCloudKitFa
 
 // Share metadata
 
-void KTCloudKitManager::fetchCKShareMetaDataWithURL(const QString& shareURL, ShareMetadataBlock perShare,
+void KTCloudKitManager::fetchCKShareMetaDataWithURL(const QString& shareURL, KTCloudKitShareMetadataBlock perShare,
                                                     KTCloudKitFailure failure)
 {
     struct Answer {

@@ -169,7 +169,7 @@ protected:
     {
         KTSettingsObject::sharedSettings().setShouldUseCloudKit(true);
         _observation = platform::NotificationCenter::defaultCenter().addObserver(
-            KTCloudKitManager::acceptShareCompleteNotification(), [this](const platform::Notification& notification) {
+            KTAcceptShareCompleteNotification, [this](const platform::Notification& notification) {
                 if (const auto* reminder = notification.objectAs<std::shared_ptr<KTReminderObject>>()) {
                     _outcome.accepted.push_back(*reminder);
                 }
