@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/KTReminderObject.h"
+#include "platform/cloud/Record.h"
 #include "platform/cloud/RecordID.h"
 #include "platform/cloud/ShareMetadata.h"
 #include "platform/core/Observable.h"
@@ -53,6 +54,11 @@ using KTCloudKitSuccess = std::function<void()>;
 // Receives the error, or nothing when iCloud could not be reached at all.
 using KTCloudKitFailure = std::function<void(const std::optional<KTCloudKitError>& error)>;
 using KTCloudKitBulkCompletion = std::function<void()>;
+// Receives the record fetched.
+using KTCloudKitRecordSuccess = std::function<void(const platform::cloud::RecordPtr& record)>;
+// Receives what one save or deletion of records did.
+using KTCloudKitModifySuccess = std::function<void(const std::vector<platform::cloud::RecordPtr>& savedRecords,
+                                                   const std::vector<platform::cloud::RecordID>& deletedRecordIDs)>;
 // Receives what a share link leads to.
 using KTCloudKitShareMetadataBlock =
     std::function<void(const QString& shareURL, const platform::cloud::ShareMetadata& metadata)>;
@@ -117,8 +123,30 @@ public:
                                                bool shouldRetry, bool shouldDelete, bool shouldUpdatePersistenceStatus,
                                                KTCloudKitBulkCompletion completion, KTCloudKitFailure error) = 0;
 
-    // Sharing, as the one a reminder is shared with sees it. Where there is
-    // no sharing (the stand-ins) each call fails at once without an error.
+    // Record-level work, for screens that handle records themselves. Without
+    // an account each fails without an error, which the base does.
+
+    // Learns the private zone of the reminders' records, the step a pass
+    // begins with; success once it is known. Identifiers made before it
+    // name the default zone.
+    virtual void fetchPrivateRecordZoneWithCompletion(KTCloudKitSuccess success, KTCloudKitFailure failure);
+    // The identifier of a reminder's record: in the private zone once known,
+    // else the default zone.
+    virtual platform::cloud::RecordID ckRecordIDWithRecordName(const QString& recordName) const;
+    // One record, from the shared or the private database.
+    virtual void fetchRecordOnCloudkitWithRecordID(const platform::cloud::RecordID& recordID, bool useSharedDatabase,
+                                                   bool shouldRetry, KTCloudKitRecordSuccess success,
+                                                   KTCloudKitFailure failure);
+    // Saves the records (all their keys with overwriteValues, else only over
+    // an unchanged server version) and deletes the identifiers, in one
+    // shared or private database; success only when every item succeeded.
+    virtual void saveRecordsToCloudkit(std::vector<platform::cloud::RecordPtr> records,
+                                       std::vector<platform::cloud::RecordID> recordIDsToDelete, bool overwriteValues,
+                                       bool useSharedDatabase, bool shouldRetry, KTCloudKitModifySuccess success,
+                                       KTCloudKitFailure failure);
+
+    // Sharing, as the one a reminder is shared with sees it. Without an
+    // account each fails without an error, which the base does.
     //
     // Joins the share and stores its reminder once, in the owner's zone and
     // never uploaded to the user's own. Success is

@@ -393,6 +393,32 @@ void KTCloudKitManager::fetchRecord(const RecordID& recordID, bool useSharedData
         });
 }
 
+void KTCloudKitManager::fetchPrivateRecordZoneWithCompletion(KTCloudKitSuccess success, KTCloudKitFailure failure)
+{
+    if (!hasiCloudAccess()) {
+        KTCloudKitErrorHandler::fail(failure, std::nullopt);
+        return;
+    }
+    fetchPrivateRecordZone(std::move(success),
+                           [failure](const CloudError& error) { KTCloudKitErrorHandler::fail(failure, error); });
+}
+
+void KTCloudKitManager::fetchRecordOnCloudkitWithRecordID(const RecordID& recordID, bool useSharedDatabase,
+                                                          bool shouldRetry, KTCloudKitRecordSuccess success,
+                                                          KTCloudKitFailure failure)
+{
+    fetchRecord(recordID, useSharedDatabase, shouldRetry, std::move(success), std::move(failure));
+}
+
+void KTCloudKitManager::saveRecordsToCloudkit(std::vector<RecordPtr> records, std::vector<RecordID> recordIDsToDelete,
+                                              bool overwriteValues, bool useSharedDatabase, bool shouldRetry,
+                                              KTCloudKitModifySuccess success, KTCloudKitFailure failure)
+{
+    saveRecords(std::move(records), std::move(recordIDsToDelete), overwriteValues, useSharedDatabase, shouldRetry,
+                std::move(success),
+                [failure](const CloudError& error) { KTCloudKitErrorHandler::fail(failure, error); });
+}
+
 void KTCloudKitManager::saveRecords(std::vector<RecordPtr> records, std::vector<RecordID> recordIDsToDelete,
                                     bool overwrite, bool useSharedDatabase, bool shouldRetry, ModifySuccess success,
                                     ModifyFailure failure)
