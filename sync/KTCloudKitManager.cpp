@@ -183,8 +183,9 @@ void KTCloudKitManager::accountStatus(KTCloudKitAccountStatusCompletion completi
         [completion = std::move(completion)](platform::cloud::AccountStatus status,
                                              const std::optional<CloudError>& error) {
             if (completion) {
-                completion(accountStatusOf(status),
-                           error ? std::optional<KTCloudKitError>(KTCloudKitErrorHandler::serviceError(*error)) : std::nullopt);
+                completion(accountStatusOf(status), error ? std::optional<KTCloudKitError>(
+                                                                KTCloudKitErrorHandler::serviceError(*error))
+                                                          : std::nullopt);
             }
         });
 }
@@ -218,7 +219,8 @@ void KTCloudKitManager::resetSyncCache()
 
 void KTCloudKitManager::_postSyncError(const CloudError& error) const
 {
-    platform::NotificationCenter::defaultCenter().post(kSyncErrorNotification, KTCloudKitErrorHandler::serviceError(error));
+    platform::NotificationCenter::defaultCenter().post(kSyncErrorNotification,
+                                                       KTCloudKitErrorHandler::serviceError(error));
 }
 
 bool KTCloudKitManager::_retryAfter(const CloudError& error, std::function<void()> block) const
