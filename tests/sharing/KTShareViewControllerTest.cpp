@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -630,6 +631,53 @@ TEST_F(KTShareViewControllerTest, CountLineAndRowTitles)
     member.type = ParticipantType::PrivateUser;
     member.acceptanceStatus = static_cast<ParticipantAcceptanceStatus>(7);
     EXPECT_FALSE(KTShareViewController::_subtitleForParticipant(member));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KTShareViewControllerTest, AtADesktopFontTheOwnersListFitsItsCard)
+{
+    const QFont previous = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+    auto reminder = storeReminder(QStringLiteral("Pick up the birthday cake from the bakery on the corner of the "
+                                                 "market square before noon on Saturday, and the candles too"));
+    alice.checkAccount();
+    open(reminder, alice, QSizeF(420, 600));
+    press(screen->startSharingButton());
+    expectState(KTShareViewStateOwnerParticipants);
+    tests::drainMainQueue();
+    screen->view()->layoutSubtreeIfNeeded();
+
+    QWidget* card = screen->cardView();
+    const QRect bounds = card->rect();
+    const auto frameInCard = [card](QWidget* widget) { return QRect(widget->mapTo(card, QPoint()), widget->size()); };
+    // The title's beginning shows, cut after three lines.
+    EXPECT_TRUE(screen->shareTitle()->string().startsWith(QStringLiteral("Pick up the birthday cake")));
+    EXPECT_TRUE(screen->shareTitle()->string().endsWith(QChar(0x2026)));
+    const QFontMetricsF lines(screen->shareTitle()->font());
+    EXPECT_LE(screen->shareTitle()->height(), std::ceil(3 * lines.lineSpacing()) + 2);
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{screen->shareTitle(), screen->shareSubtitle(), screen->scrollView(),
+                                         screen->addButton(), screen->stopSharingButton()}) {
+        SCOPED_TRACE(widget->metaObject()->className());
+        EXPECT_TRUE(bounds.contains(frameInCard(widget)));
+    }
+    // The count line is as high as its text; the buttons' titles fit and the buttons do not overlap.
+    EXPECT_GE(screen->shareSubtitle()->height(), QFontMetrics(screen->shareSubtitle()->font()).height());
+    EXPECT_LE(frameInCard(screen->addButton()).right(), frameInCard(screen->stopSharingButton()).left());
+    for (KTLargeButton* button : {screen->addButton(), screen->stopSharingButton()}) {
+        QFont font = button->attributedTitle().font().value_or(button->font());
+        font.setLetterSpacing(QFont::AbsoluteSpacing, button->attributedTitle().kerning());
+        EXPECT_LT(QFontMetricsF(font).horizontalAdvance(button->attributedTitle().string()), button->width());
+    }
+    KTParticipantTableViewCell* ownerRow = row(0);
+    ASSERT_TRUE(ownerRow);
+    EXPECT_GE(ownerRow->cellTitle()->width(), ownerRow->cellTitle()->sizeHint().width());
+    EXPECT_GE(ownerRow->cellSubtitle()->width(), ownerRow->cellSubtitle()->sizeHint().width());
+    saveScreenshot(QStringLiteral("share-owner-desktop-font.png"));
+    QApplication::setFont(previous);
 }
 
 } // namespace
