@@ -681,3 +681,72 @@ TEST_F(KTShareViewControllerTest, AtADesktopFontTheOwnersListFitsItsCard)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KTShareViewControllerTest, OnlyARealChangeOfICloudAccessStartsOver)
+{
+    auto reminder = storeReminder(QStringLiteral("Call the plumber"));
+    alice.checkAccount();
+    open(reminder, alice);
+    expectState(KTShareViewStateStartSharing);
+
+    // A flow started again would fetch the record anew and meet this fault.
+    FaultInjector::Rule rule;
+    rule.request = FaultInjector::Request::FetchRecords;
+    rule.code = CloudErrorCode::PermissionFailure;
+    alice.faults().addRule(rule);
+    alice.checkAccount();
+    pump();
+    expectState(KTShareViewStateStartSharing);
+}
+
+TEST_F(KTShareViewControllerTest, QuickSecondPressesOfStopAndLeaveDoNothing)
+{
+    auto owned = storeReminder(QStringLiteral("Quick hands"));
+    alice.checkAccount();
+    open(owned, alice);
+    press(screen->startSharingButton());
+    const QString url = *screen->share()->url();
+    // Both presses land while the spinner is still fading in.
+    tests::clickCentre(*screen->stopSharingButton());
+    screen->_onStopSharing();
+    pump();
+    EXPECT_EQ(owner.dismissals, 1);
+    EXPECT_FALSE(stored(owned->reminderID())->shareURL());
+    screen.reset();
+
+    auto again = storeReminder(QStringLiteral("Quick hands, shared"));
+    const QString link = shareAsAlice(again);
+    bob.checkAccount();
+    const auto metadata = bob.onServer([&](SqlBackend& backend) { return backend.acceptShare(link); });
+    ASSERT_TRUE(metadata.isSuccess());
+    manager->deleteReminder(stored(again->reminderID()), false);
+    settle();
+    auto shared = storeReminder(QStringLiteral("Quick hands, shared"), metadata.value().rootRecordID.zoneID().archive(),
+                                *again->reminderID());
+    open(shared, bob);
+    owner.dismissals = 0;
+    tests::clickCentre(*screen->leaveShareButton());
+    screen->_onLeaveShare();
+    pump();
+    EXPECT_EQ(owner.dismissals, 1);
+    EXPECT_FALSE(stored(shared->reminderID()));
+}
+
+TEST_F(KTShareViewControllerTest, EnableAfterAccessWasDecidedElsewhereOnlyRecordsTheAnswer)
+{
+    platform::contacts::ContactsSettings::storeAuthorization(platform::contacts::AuthorizationStatus::NotDetermined);
+    auto reminder = storeReminder(QStringLiteral("Picnic"));
+    shareAsAlice(reminder);
+    open(stored(reminder->reminderID()), alice);
+    expectState(KTShareViewStateContactsPrompt);
+
+    platform::contacts::ContactsSettings::storeAuthorization(platform::contacts::AuthorizationStatus::Denied);
+    press(screen->contactsRequestView()->enableButton());
+    expectState(KTShareViewStateContactsPrompt);
+    EXPECT_TRUE(defaults.onGetPromptForContacts());
+    EXPECT_FALSE(screen->contactResults());
+}
+
+} // namespace
