@@ -207,6 +207,17 @@ protected:
         }
     }
 
+    // The main queue and the animations only: the server's answers wait.
+    void pumpScreenOnly()
+    {
+        for (int round = 0; round < kSettleRounds; ++round) {
+            tests::drainMainQueue();
+            clock.clock().advance(50);
+            animationDriver->tick();
+            tests::drainMainQueue();
+        }
+    }
+
     void press(KTLargeButton* button)
     {
         ASSERT_TRUE(button);
@@ -747,6 +758,47 @@ TEST_F(KTShareViewControllerTest, EnableAfterAccessWasDecidedElsewhereOnlyRecord
     expectState(KTShareViewStateContactsPrompt);
     EXPECT_TRUE(defaults.onGetPromptForContacts());
     EXPECT_FALSE(screen->contactResults());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KTShareViewControllerTest, SpinnersRunWhileTheServerHasNotAnswered)
+{
+    auto reminder = storeReminder(QStringLiteral("Renew the passport"));
+    alice.checkAccount();
+    screen = std::make_unique<KTShareViewController>(reminder->copy(), alice.sharedManager(), *manager,
+                                                     KTSettingsObject::sharedSettings(), defaults, contacts);
+    screen->setDelegate(&owner);
+    window.resize(kWindowSize.toSize());
+    window.show();
+    platform::ui::View::of(*window.contentView()).addSubview(*screen->view());
+    screen->view()->setFrame(QRectF(QPointF(), kWindowSize));
+    screen->updateViewsForWindowResize();
+    screen->container()->setAlpha(1);
+    screen->animateContentInWithAnimation(false);
+    pumpScreenOnly();
+    expectState(KTShareViewStateLoading);
+    EXPECT_TRUE(screen->activityIndicator()->isAnimating());
+    const QPoint spinner = screen->activityIndicator()->geometry().center();
+    const QPoint card = screen->cardView()->rect().center();
+    EXPECT_LE((spinner - card).manhattanLength(), 2);
+    saveScreenshot(QStringLiteral("share-loading.png"));
+
+    pump();
+    expectState(KTShareViewStateStartSharing);
+    EXPECT_FALSE(screen->activityIndicator()->isVisible());
+
+    // Start hands over to its spinner, which runs until the share is saved.
+    tests::clickCentre(*screen->startSharingButton());
+    pumpScreenOnly();
+    EXPECT_TRUE(screen->shareLoader()->isVisible());
+    EXPECT_TRUE(screen->shareLoader()->isAnimating());
+    EXPECT_FALSE(screen->startSharingButton()->isVisible());
+    saveScreenshot(QStringLiteral("share-starting.png"));
+    pump();
+    expectState(KTShareViewStateOwnerParticipants);
 }
 
 } // namespace
