@@ -9,6 +9,8 @@
 
 #include <QEnterEvent>
 
+#include <set>
+
 namespace {
 
 using tests::ReminderBuilder;
@@ -177,6 +179,63 @@ TEST_F(KTListRowViewsTest, ScrollingThroughManyRowsReusesAFewRowViews)
     EXPECT_GE(scroll.documentVisibleRect().bottom(), table().rectOfRow(300).top());
     const auto cells = table().findChildren<KTTableViewCell*>();
     EXPECT_LE(cells.size(), inSight + 8) << inSight;
+}
+
+// Notes the rows whose heights the table asks.
+class MeasuringList : public KTListViewController {
+public:
+    using KTListViewController::KTListViewController;
+    double heightOfRow(platform::ui::TableView& tableView, int row) override
+    {
+        asked.insert(row);
+        return KTListViewController::heightOfRow(tableView, row);
+    }
+    std::set<int> asked;
+};
+
+TEST_F(KTListRowViewsTest, OpeningAndResizingMeasureOnlyTheRowsNearSight)
+{
+    // Every fifth title long enough for two lines, so that rows differ from the estimate.
+    const QString longTail =
+        QStringLiteral(" and then the rest of a long errand that cannot fit on one line of the row");
+    for (int index = 0; index < 300; ++index) {
+        const QString title = QStringLiteral("Reminder %1").arg(index) + (index % 5 == 0 ? longTail : QString());
+        manager->saveReminder(ReminderBuilder().titled(title).build(), false);
+    }
+    settle();
+    MeasuringList& measuring = open<MeasuringList>();
+    platform::ui::TableView& rows = table();
+    platform::ui::ScrollView& scroll = *list->upcomingScrollView();
+    ASSERT_EQ(rows.numberOfRows(), 301);
+    const auto rowsNearSight = [&] {
+        const QRectF visible = scroll.documentVisibleRect();
+        const double overscan = platform::ui::TableView::overscan;
+        return std::pair{rows.rowAtPoint({1, std::max(0.0, visible.top() - overscan)}),
+                         rows.rowAtPoint({1, std::min(rows.frame().height() - 1, visible.bottom() + overscan)})};
+    };
+    // The estimate is a one-line row: a few more rows may stand near sight on it than on their heights.
+    constexpr int kSlack = 4;
+    const auto expectOnlyNearSight = [&](const char* when) {
+        const auto [first, last] = rowsNearSight();
+        ASSERT_FALSE(measuring.asked.empty()) << when;
+        EXPECT_GE(*measuring.asked.begin(), first - kSlack) << when;
+        EXPECT_LE(*measuring.asked.rbegin(), last + kSlack) << when;
+        for (int row = std::max(1, first); row <= last; ++row) {
+            const auto* reminder = std::get_if<std::shared_ptr<KTReminderObject>>(&list->rows()[row]);
+            ASSERT_NE(reminder, nullptr);
+            EXPECT_EQ(rows.rectOfRow(row).height(), KTTableViewCell::sizeWithModel(*reminder)) << when << " " << row;
+        }
+    };
+    expectOnlyNearSight("at the opening");
+
+    scroll.scrollPoint(rows.rectOfRow(150).topLeft());
+    const int topRow = rows.rowAtPoint({1, scroll.documentVisibleRect().top() + 1});
+    const QRectF topBefore = rows.rectOfRow(topRow);
+    measuring.asked.clear();
+    resizeWindow(QSizeF(760, 700));
+    expectOnlyNearSight("after a resize");
+    EXPECT_EQ(rows.rectOfRow(topRow).top(), topBefore.top()) << "the rows above kept their place";
+    EXPECT_EQ(rows.rowAtPoint({1, scroll.documentVisibleRect().top() + 1}), topRow);
 }
 
 TEST_F(KTListRowViewsTest, ADragShowsWhereTheRowWillLand)
