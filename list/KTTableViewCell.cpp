@@ -236,8 +236,13 @@ void KTTableViewCell::_setReminderFields()
     if (!_reminder) {
         return;
     }
-    _cellTitle->setString(_reminder->title().value_or(QString()));
-    _cellSubtitle->setString(KTReminderHelper::subtitleStringForReminder(_reminder));
+    // A reused row often shows the same reminder again: its texts are laid out anew only when they changed.
+    for (auto [text, string] : {std::pair{_cellTitle.data(), _reminder->title().value_or(QString())},
+                                std::pair{_cellSubtitle.data(), KTReminderHelper::subtitleStringForReminder(_reminder)}}) {
+        if (text->string() != string) {
+            text->setString(string);
+        }
+    }
     const bool snoozed = showsSnoozeLabel(*_reminder);
     _snoozeLabel->setHidden(!snoozed);
     _cellTitle->topConstraint()->setConstant(

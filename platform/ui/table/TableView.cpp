@@ -99,8 +99,11 @@ void TableView::setSelectionHighlightStyle(SelectionHighlightStyle style)
 void TableView::reloadData()
 {
     _busy = true;
-    for (auto& [row, entry] : _visible) {
-        recycle(entry);
+    // The pools hand out the view given back last: given back from the last
+    // row up, the views go to the rows they stood in while those stay in
+    // sight, with their cells, and so change as little as the rows do.
+    for (auto entry = _visible.rbegin(); entry != _visible.rend(); ++entry) {
+        recycle(entry->second);
     }
     _visible.clear();
     const int count = _dataSource ? std::max(0, _dataSource->numberOfRowsInTableView(*this)) : 0;
