@@ -1,6 +1,8 @@
 #pragma once
 
 #include "model/KTReminderObject.h"
+#include "platform/cloud/Record.h"
+#include "platform/cloud/RecordID.h"
 #include "platform/core/Observable.h"
 
 #include <QString>
@@ -47,6 +49,11 @@ using KTCloudKitSuccess = std::function<void()>;
 // Receives the error, or nothing when iCloud could not be reached at all.
 using KTCloudKitFailure = std::function<void(const std::optional<KTCloudKitError>& error)>;
 using KTCloudKitBulkCompletion = std::function<void()>;
+// Receives the record fetched.
+using KTCloudKitRecordSuccess = std::function<void(const platform::cloud::RecordPtr& record)>;
+// Receives what one save or deletion of records did.
+using KTCloudKitModifySuccess = std::function<void(const std::vector<platform::cloud::RecordPtr>& savedRecords,
+                                                   const std::vector<platform::cloud::RecordID>& deletedRecordIDs)>;
 
 // What the iCloud side says of the user's account.
 enum class KTCloudKitAccountStatus {
@@ -107,4 +114,32 @@ public:
     virtual void bulkUpdateRemindersOnCloudKit(const std::vector<std::shared_ptr<KTReminderObject>>& reminders,
                                                bool shouldRetry, bool shouldDelete, bool shouldUpdatePersistenceStatus,
                                                KTCloudKitBulkCompletion completion, KTCloudKitFailure error) = 0;
+
+    // Record-level work, for screens that handle records themselves. Without
+    // an account each fails without an error, which the base does.
+
+    // Learns the private zone of the reminders' records, the step a pass
+    // begins with; success once it is known. Identifiers made before it
+    // name the default zone.
+    virtual void fetchPrivateRecordZoneWithCompletion(KTCloudKitSuccess success, KTCloudKitFailure failure);
+    // The identifier of a reminder's record: in the private zone once known,
+    // else the default zone.
+    virtual platform::cloud::RecordID ckRecordIDWithRecordName(const QString& recordName) const;
+    // One record, from the shared or the private database.
+    virtual void fetchRecordOnCloudkitWithRecordID(const platform::cloud::RecordID& recordID, bool useSharedDatabase,
+                                                   bool shouldRetry, KTCloudKitRecordSuccess success,
+                                                   KTCloudKitFailure failure);
+    // Saves the records (all their keys with overwriteValues, else only over
+    // an unchanged server version) and deletes the identifiers, in one
+    // shared or private database; success only when every item succeeded.
+    virtual void saveRecordsToCloudkit(std::vector<platform::cloud::RecordPtr> records,
+                                       std::vector<platform::cloud::RecordID> recordIDsToDelete, bool overwriteValues,
+                                       bool useSharedDatabase, bool shouldRetry, KTCloudKitModifySuccess success,
+                                       KTCloudKitFailure failure);
+    // Leaves the share of a reminder shared with the user: deletes the share
+    // record from the shared database; success only when it was deleted, the
+    // failure on every other outcome. The local reminder is the caller's.
+    virtual void leaveCKShareForReminder(const std::shared_ptr<KTReminderObject>& reminder,
+                                         const std::optional<platform::cloud::RecordID>& shareRecordID,
+                                         KTCloudKitSuccess success, KTCloudKitFailure failure);
 };

@@ -406,6 +406,52 @@ void KTCloudKitManager::fetchRecord(const RecordID& recordID, bool useSharedData
         });
 }
 
+void KTCloudKitManager::fetchPrivateRecordZoneWithCompletion(KTCloudKitSuccess success, KTCloudKitFailure failure)
+{
+    if (!hasiCloudAccess()) {
+        fail(failure, std::nullopt);
+        return;
+    }
+    fetchPrivateRecordZone(std::move(success), [failure](const CloudError& error) { fail(failure, error); });
+}
+
+void KTCloudKitManager::fetchRecordOnCloudkitWithRecordID(const RecordID& recordID, bool useSharedDatabase,
+                                                          bool shouldRetry, KTCloudKitRecordSuccess success,
+                                                          KTCloudKitFailure failure)
+{
+    fetchRecord(recordID, useSharedDatabase, shouldRetry, std::move(success), std::move(failure));
+}
+
+void KTCloudKitManager::saveRecordsToCloudkit(std::vector<RecordPtr> records, std::vector<RecordID> recordIDsToDelete,
+                                              bool overwriteValues, bool useSharedDatabase, bool shouldRetry,
+                                              KTCloudKitModifySuccess success, KTCloudKitFailure failure)
+{
+    saveRecords(std::move(records), std::move(recordIDsToDelete), overwriteValues, useSharedDatabase, shouldRetry,
+                std::move(success), [failure](const CloudError& error) { fail(failure, error); });
+}
+
+void KTCloudKitManager::leaveCKShareForReminder(const std::shared_ptr<KTReminderObject>&,
+                                                const std::optional<RecordID>& shareRecordID, KTCloudKitSuccess success,
+                                                KTCloudKitFailure failure)
+{
+    if (!shareRecordID) {
+        fail(failure, std::nullopt);
+        return;
+    }
+    // A participant deleting the share in the shared database leaves it; the owner's share stays.
+    saveRecords({}, {*shareRecordID}, false, true, false,
+                [success, failure](const std::vector<RecordPtr>&, const std::vector<RecordID>& deleted) {
+                    if (deleted.size() == 1) {
+                        if (success) {
+                            success();
+                        }
+                    } else {
+                        fail(failure, std::nullopt);
+                    }
+                },
+                [failure](const CloudError& error) { fail(failure, error); });
+}
+
 void KTCloudKitManager::saveRecords(std::vector<RecordPtr> records, std::vector<RecordID> recordIDsToDelete,
                                     bool overwrite, bool useSharedDatabase, bool shouldRetry, ModifySuccess success,
                                     ModifyFailure failure)

@@ -103,8 +103,18 @@ public:
     // the completion runs once it is known, the failure with the error.
     void fetchPrivateRecordZone(std::function<void()> completion, ModifyFailure failure);
 
-    // The identifier of a reminder's record: in the private zone once known, else the default zone.
-    platform::cloud::RecordID ckRecordIDWithRecordName(const QString& recordName) const;
+    void fetchPrivateRecordZoneWithCompletion(KTCloudKitSuccess success, KTCloudKitFailure failure) override;
+    platform::cloud::RecordID ckRecordIDWithRecordName(const QString& recordName) const override;
+    void fetchRecordOnCloudkitWithRecordID(const platform::cloud::RecordID& recordID, bool useSharedDatabase,
+                                           bool shouldRetry, KTCloudKitRecordSuccess success,
+                                           KTCloudKitFailure failure) override;
+    void saveRecordsToCloudkit(std::vector<platform::cloud::RecordPtr> records,
+                               std::vector<platform::cloud::RecordID> recordIDsToDelete, bool overwriteValues,
+                               bool useSharedDatabase, bool shouldRetry, KTCloudKitModifySuccess success,
+                               KTCloudKitFailure failure) override;
+    void leaveCKShareForReminder(const std::shared_ptr<KTReminderObject>& reminder,
+                                 const std::optional<platform::cloud::RecordID>& shareRecordID,
+                                 KTCloudKitSuccess success, KTCloudKitFailure failure) override;
     std::optional<platform::cloud::RecordZoneID> privateRecordZoneID() const;
     // A new record of the reminder's values, in the zone ckRecordIDWithRecordName gives.
     platform::cloud::RecordPtr createRecordFromReminder(const KTReminderObject& reminder) const;
@@ -137,9 +147,9 @@ private:
     void _modify(const std::shared_ptr<Batch>& batch, std::vector<platform::cloud::RecordPtr> records,
                  std::vector<platform::cloud::RecordID> recordIDs, bool shouldRetry, bool splitting);
     void _batchPartDone(const std::shared_ptr<Batch>& batch);
-    void _saveUpdatedRecord(const std::shared_ptr<KTReminderObject>& reminder,
-                            const platform::cloud::RecordPtr& record, bool useSharedDatabase, int attemptsLeft,
-                            KTCloudKitSuccess success, KTCloudKitFailure error);
+    void _saveUpdatedRecord(const std::shared_ptr<KTReminderObject>& reminder, const platform::cloud::RecordPtr& record,
+                            bool useSharedDatabase, int attemptsLeft, KTCloudKitSuccess success,
+                            KTCloudKitFailure error);
     void _restorePrivateZone();
     void _savePrivateZone(const platform::cloud::RecordZoneID& zoneID);
     void _createPrivateZone(std::function<void()> completion, ModifyFailure failure);
