@@ -614,7 +614,8 @@ void KTListViewController::didChangeSegment(KTSegmentControl& control)
 void KTListViewController::_setTableViewPositionWithAnimation(bool animated)
 {
     const bool upcoming = _segmentControl->selectedSegment() == 0;
-    const double target = upcoming ? 0 : -_upcomingScrollView->frame().width();
+    // The scroll views are as wide as the view; their own frames may still be those of the last layout.
+    const double target = upcoming ? 0 : -view()->frame().width();
     const platform::ui::ConstraintPtr centre = _upcomingScrollView->centerXConstraint();
     if (centre->constant() == target) {
         return;
@@ -658,7 +659,7 @@ void KTListViewController::updateViewsForWindowResize()
             table->noteHeightOfRowsWithIndexesChanged(allRows(*table));
         });
     }
-    const double offset = _segmentControl->selectedSegment() == 0 ? 0 : -_upcomingScrollView->frame().width();
+    const double offset = _segmentControl->selectedSegment() == 0 ? 0 : -view()->frame().width();
     const double containerWidth = KTHelpers::widthForListContainer();
     _sideInset = std::ceil((window.width() - kToolbarGap - containerWidth) / 2);
     const double contentWidth = std::ceil(kContentShare * containerWidth);
