@@ -72,9 +72,25 @@ void KTCloudKitManaging::saveRecordsToCloudkit(std::vector<platform::cloud::Reco
     failWithoutAccess(failure);
 }
 
+void KTCloudKitManaging::acceptShareWithMetadata(const platform::cloud::ShareMetadata&, KTCloudKitFailure failure)
+{
+    failWithoutAccess(failure);
+}
+
+void KTCloudKitManaging::acceptShareWithURL(const QString&, KTCloudKitFailure failure)
+{
+    failWithoutAccess(failure);
+}
+
 void KTCloudKitManaging::leaveCKShareForReminder(const std::shared_ptr<KTReminderObject>&,
                                                  const std::optional<platform::cloud::RecordID>&, KTCloudKitSuccess,
                                                  KTCloudKitFailure failure)
+{
+    failWithoutAccess(failure);
+}
+
+void KTCloudKitManaging::fetchCKShareMetaDataWithURL(const QString&, KTCloudKitShareMetadataBlock,
+                                                     KTCloudKitFailure failure)
 {
     failWithoutAccess(failure);
 }

@@ -3,6 +3,7 @@
 #include "model/KTReminderObject.h"
 #include "platform/cloud/Record.h"
 #include "platform/cloud/RecordID.h"
+#include "platform/cloud/ShareMetadata.h"
 #include "platform/core/Observable.h"
 
 #include <QString>
@@ -29,6 +30,10 @@ inline const QString KTiCloudSyncTimeoutErrorNotification = QStringLiteral("com.
 // A pass asked for without network, or the network went away; on any thread.
 inline const QString KTiCloudSyncUnreachableErrorNotification =
     QStringLiteral("com.velmora.KTiCloudSyncUnreachableError");
+// A share was accepted; object: the reminder made from it (a
+// std::shared_ptr<KTReminderObject>), handed to the store. On a sync queue.
+inline const QString KTAcceptShareCompleteNotification =
+    QStringLiteral("com.velmora.KTAcceptShareCompleteNotification");
 
 // An error reported by the iCloud side: its code means what the domain
 // (the cloud's own, or another layer's) says it means.
@@ -54,6 +59,9 @@ using KTCloudKitRecordSuccess = std::function<void(const platform::cloud::Record
 // Receives what one save or deletion of records did.
 using KTCloudKitModifySuccess = std::function<void(const std::vector<platform::cloud::RecordPtr>& savedRecords,
                                                    const std::vector<platform::cloud::RecordID>& deletedRecordIDs)>;
+// Receives what a share link leads to.
+using KTCloudKitShareMetadataBlock =
+    std::function<void(const QString& shareURL, const platform::cloud::ShareMetadata& metadata)>;
 
 // What the iCloud side says of the user's account.
 enum class KTCloudKitAccountStatus {
@@ -136,10 +144,26 @@ public:
                                        std::vector<platform::cloud::RecordID> recordIDsToDelete, bool overwriteValues,
                                        bool useSharedDatabase, bool shouldRetry, KTCloudKitModifySuccess success,
                                        KTCloudKitFailure failure);
-    // Leaves the share of a reminder shared with the user: deletes the share
-    // record from the shared database; success only when it was deleted, the
-    // failure on every other outcome. The local reminder is the caller's.
+
+    // Sharing, as the one a reminder is shared with sees it. Without an
+    // account each fails without an error, which the base does.
+    //
+    // Joins the share and stores its reminder once, in the owner's zone and
+    // never uploaded to the user's own. Success is
+    // KTAcceptShareCompleteNotification; every other outcome runs the failure
+    // (without an error when the network is down).
+    virtual void acceptShareWithMetadata(const platform::cloud::ShareMetadata& metadata, KTCloudKitFailure failure);
+    // The link's metadata, then the acceptance; the failure runs once on any
+    // outcome but success, the link's own error included.
+    virtual void acceptShareWithURL(const QString& shareURL, KTCloudKitFailure failure);
+    // Leaves the share of a reminder shared with the user: the share of that
+    // identifier, or, without one, the share the reminder's link names.
+    // Exactly one callback runs. The local reminder is the caller's.
     virtual void leaveCKShareForReminder(const std::shared_ptr<KTReminderObject>& reminder,
                                          const std::optional<platform::cloud::RecordID>& shareRecordID,
                                          KTCloudKitSuccess success, KTCloudKitFailure failure);
+    // What a share link leads to: the block hears the metadata, a share in
+    // it; otherwise the failure hears the error, the link's own included.
+    virtual void fetchCKShareMetaDataWithURL(const QString& shareURL, KTCloudKitShareMetadataBlock perShare,
+                                             KTCloudKitFailure failure);
 };

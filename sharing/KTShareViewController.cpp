@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <atomic>
@@ -79,6 +80,7 @@ const QString kSubtitleColor = QStringLiteral("#a8a8a8");
 const QString kRuleColor = QStringLiteral("#f1f1f1");
 const QString kCloseImage = QStringLiteral("closeIcon");
 const QString kDefaultAvatar = QStringLiteral("defaultAvatar");
+const QString kEllipsis = QStringLiteral("\u2026");
 // The place of the count in the count formats.
 const QString kCountPlaceholder = QStringLiteral("%ld");
 
@@ -388,7 +390,9 @@ void KTShareViewController::updateViewsForWindowResize()
         platform::ui::View& subtitle = node(*self._shareSubtitle);
         subtitle.topConstraint()->setConstant(kSubtitleTop);
         const QString text = self._shareSubtitle->text().isEmpty() ? QStringLiteral("A") : self._shareSubtitle->text();
-        const double width = cardSize().width() - 2 * inset;
+        const double width = self._titleWidth();
+        self._shareTitle->setString(
+            _truncatedTitle(self._reminder->title().value_or(QString()), self._shareTitle->font(), width));
         subtitle.heightConstraint()->setConstant(
             std::ceil(KTHelpers::_rectForText(text, self._shareSubtitle->font(), width, std::nullopt).height()));
         self.view()->layoutSubtreeIfNeeded();
@@ -949,6 +953,40 @@ void KTShareViewController::_stopLoadingWithAnimation(bool, KTShareViewState sta
 
 // Texts and the participants list.
 
+double KTShareViewController::_titleWidth() const
+{
+    const bool extraLarge = _userSettings.windowLayoutMode() == KTWindowLayoutModeExtraLarge;
+    return cardSize().width() - 2 * (extraLarge ? kTitleInsetExtraLarge : kTitleInset);
+}
+
+QString KTShareViewController::_truncatedTitle(const QString& title, const QFont& font, double width)
+{
+    // The lines beyond the last are cut and the last ends in an ellipsis, so
+    // that the title's beginning shows, not the end the view would scroll to.
+    QTextLayout layout(title, font);
+    layout.beginLayout();
+    int shown = 0;
+    int end = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (++shown > static_cast<int>(kTitleMaximumLines)) {
+            break;
+        }
+        end = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    if (end >= title.size()) {
+        return title;
+    }
+    const QFontMetricsF metrics(font);
+    QString truncated = title.left(end).trimmed();
+    const int lastLine = layout.lineAt(static_cast<int>(kTitleMaximumLines) - 1).textStart();
+    while (truncated.size() > lastLine && metrics.horizontalAdvance(truncated.mid(lastLine) + kEllipsis) > width) {
+        truncated.chop(1);
+    }
+    return truncated.trimmed() + kEllipsis;
+}
+
 void KTShareViewController::_applySettings()
 {
     if (!_shareTitle) {
@@ -956,7 +994,7 @@ void KTShareViewController::_applySettings()
     }
     _collaborators = _share ? _share->participants() : std::vector<ShareParticipant>();
     const QString title = _reminder->title().value_or(QString());
-    _shareTitle->setString(title);
+    _shareTitle->setString(_truncatedTitle(title, _shareTitle->font(), _titleWidth()));
     _shareSubtitle->setText(_allCapsStringForText(formattedSubtitleStringWithCount(_collaborators.size())).string());
     _participantsTableView->reloadData();
     _startSharingRequestView->onSetTitleString(title);

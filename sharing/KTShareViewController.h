@@ -149,6 +149,8 @@ public:
     // The participant's name, else e-mail address, else phone number, else empty.
     static QString _titleForParticipant(const platform::cloud::ShareParticipant& participant);
     static platform::ui::AttributedString _allCapsStringForText(const QString& text);
+    // The title cut after the lines the title view shows, its tail an ellipsis.
+    static QString _truncatedTitle(const QString& title, const QFont& font, double width);
     static QFont _titleFont();
     static QFont _allCapsFont();
 
@@ -166,6 +168,7 @@ private:
     // Writes the share fields into the stored reminder of the same reminderID, and into the screen's own.
     void _storeShareFields(const std::optional<QString>& shareURL, bool participantsCanEdit);
     void _applySettings();
+    double _titleWidth() const;
     void _setFontSizes();
     void _updateButtonWidths();
     void _handOverToLoader(KTLargeButton& button, KTProgressIndicator& loader);

@@ -9,10 +9,12 @@
 #include "model/KTDatabase.h"
 
 #include "platform/cloud/Container.h"
+#include "platform/cloud/QueryCursor.h"
 #include "platform/cloud/Record.h"
 #include "platform/cloud/RecordID.h"
 #include "platform/cloud/RecordZoneID.h"
 #include "platform/cloud/Scheduler.h"
+#include "platform/cloud/ShareMetadata.h"
 
 #include <QString>
 
@@ -112,9 +114,6 @@ public:
                                std::vector<platform::cloud::RecordID> recordIDsToDelete, bool overwriteValues,
                                bool useSharedDatabase, bool shouldRetry, KTCloudKitModifySuccess success,
                                KTCloudKitFailure failure) override;
-    void leaveCKShareForReminder(const std::shared_ptr<KTReminderObject>& reminder,
-                                 const std::optional<platform::cloud::RecordID>& shareRecordID,
-                                 KTCloudKitSuccess success, KTCloudKitFailure failure) override;
     std::optional<platform::cloud::RecordZoneID> privateRecordZoneID() const;
     // A new record of the reminder's values, in the zone ckRecordIDWithRecordName gives.
     platform::cloud::RecordPtr createRecordFromReminder(const KTReminderObject& reminder) const;
@@ -130,6 +129,20 @@ public:
     void saveRecords(std::vector<platform::cloud::RecordPtr> records,
                      std::vector<platform::cloud::RecordID> recordIDsToDelete, bool overwrite, bool useSharedDatabase,
                      bool shouldRetry, ModifySuccess success, ModifyFailure failure);
+
+    // Sharing (accepting, leaving, share metadata), for the one a reminder is shared with.
+    void acceptShareWithMetadata(const platform::cloud::ShareMetadata& metadata, KTCloudKitFailure failure) override;
+    void acceptShareWithURL(const QString& shareURL, KTCloudKitFailure failure) override;
+    void leaveCKShareForReminder(const std::shared_ptr<KTReminderObject>& reminder,
+                                 const std::optional<platform::cloud::RecordID>& shareRecordID,
+                                 KTCloudKitSuccess success, KTCloudKitFailure failure) override;
+    void fetchCKShareMetaDataWithURL(const QString& shareURL, KTCloudKitShareMetadataBlock perShare,
+                                     KTCloudKitFailure failure) override;
+    // Brings the reminders others share with the user in step: the shared
+    // database's changes, the records of the local copies, and the records of
+    // every shared zone not stored yet. The completion (may be empty) runs
+    // once, after all three; failures go to the pass's error handling.
+    void handleSharedChanges(std::function<void()> completion, bool shouldRetry);
 
 private:
     struct Batch;
@@ -185,6 +198,24 @@ private:
     void _checkForDeletedItems(std::uint64_t generation,
                                std::shared_ptr<const std::vector<std::shared_ptr<KTReminderObject>>> candidates,
                                std::size_t offset, std::function<void()> completion);
+
+    // The sharing half.
+    struct SharedStep;
+    void _fetchSharedDatabaseChanges(int attemptsLeft, bool shouldRetry, std::function<void()> success,
+                                     StepFailure failure);
+    void _fetchSharedZoneChanges(const std::vector<platform::cloud::RecordZoneID>& zones, int attemptsLeft,
+                                 std::function<void()> success, StepFailure failure);
+    void _handleSharedRecord(const platform::cloud::RecordPtr& record);
+    // Stores a record of a shared zone not stored yet, with its zone and its share's link.
+    void _insertSharedRecord(const platform::cloud::RecordPtr& record);
+    void _checkSharedReminders(std::function<void()> report);
+    void _querySharedZones(const std::vector<platform::cloud::RecordZoneID>& zones, std::function<void()> report);
+    void _querySharedZone(const platform::cloud::RecordZoneID& zone, std::optional<platform::cloud::QueryCursor> cursor,
+                          std::function<void()> done);
+    void _deleteShareRecord(const platform::cloud::RecordID& shareRecordID, KTCloudKitSuccess success,
+                            KTCloudKitFailure failure);
+    void _leaveSharedTombstones(const std::vector<std::shared_ptr<KTReminderObject>>& tombstones,
+                                std::function<void()> completion);
 
     Environment _environment;
     std::atomic<bool> _isSyncing = false;

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -203,6 +204,17 @@ protected:
         settle();
         if (screen && screen->isViewLoaded()) {
             screen->view()->layoutSubtreeIfNeeded();
+        }
+    }
+
+    // The main queue and the animations only: the server's answers wait.
+    void pumpScreenOnly()
+    {
+        for (int round = 0; round < kSettleRounds; ++round) {
+            tests::drainMainQueue();
+            clock.clock().advance(50);
+            animationDriver->tick();
+            tests::drainMainQueue();
         }
     }
 
@@ -630,6 +642,163 @@ TEST_F(KTShareViewControllerTest, CountLineAndRowTitles)
     member.type = ParticipantType::PrivateUser;
     member.acceptanceStatus = static_cast<ParticipantAcceptanceStatus>(7);
     EXPECT_FALSE(KTShareViewController::_subtitleForParticipant(member));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KTShareViewControllerTest, AtADesktopFontTheOwnersListFitsItsCard)
+{
+    const QFont previous = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+    auto reminder = storeReminder(QStringLiteral("Pick up the birthday cake from the bakery on the corner of the "
+                                                 "market square before noon on Saturday, and the candles too"));
+    alice.checkAccount();
+    open(reminder, alice, QSizeF(420, 600));
+    press(screen->startSharingButton());
+    expectState(KTShareViewStateOwnerParticipants);
+    tests::drainMainQueue();
+    screen->view()->layoutSubtreeIfNeeded();
+
+    QWidget* card = screen->cardView();
+    const QRect bounds = card->rect();
+    const auto frameInCard = [card](QWidget* widget) { return QRect(widget->mapTo(card, QPoint()), widget->size()); };
+    // The title's beginning shows, cut after three lines.
+    EXPECT_TRUE(screen->shareTitle()->string().startsWith(QStringLiteral("Pick up the birthday cake")));
+    EXPECT_TRUE(screen->shareTitle()->string().endsWith(QChar(0x2026)));
+    const QFontMetricsF lines(screen->shareTitle()->font());
+    EXPECT_LE(screen->shareTitle()->height(), std::ceil(3 * lines.lineSpacing()) + 2);
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{screen->shareTitle(), screen->shareSubtitle(), screen->scrollView(),
+                                         screen->addButton(), screen->stopSharingButton()}) {
+        SCOPED_TRACE(widget->metaObject()->className());
+        EXPECT_TRUE(bounds.contains(frameInCard(widget)));
+    }
+    // The count line is as high as its text; the buttons' titles fit and the buttons do not overlap.
+    EXPECT_GE(screen->shareSubtitle()->height(), QFontMetrics(screen->shareSubtitle()->font()).height());
+    EXPECT_LE(frameInCard(screen->addButton()).right(), frameInCard(screen->stopSharingButton()).left());
+    for (KTLargeButton* button : {screen->addButton(), screen->stopSharingButton()}) {
+        QFont font = button->attributedTitle().font().value_or(button->font());
+        font.setLetterSpacing(QFont::AbsoluteSpacing, button->attributedTitle().kerning());
+        EXPECT_LT(QFontMetricsF(font).horizontalAdvance(button->attributedTitle().string()), button->width());
+    }
+    KTParticipantTableViewCell* ownerRow = row(0);
+    ASSERT_TRUE(ownerRow);
+    EXPECT_GE(ownerRow->cellTitle()->width(), ownerRow->cellTitle()->sizeHint().width());
+    EXPECT_GE(ownerRow->cellSubtitle()->width(), ownerRow->cellSubtitle()->sizeHint().width());
+    saveScreenshot(QStringLiteral("share-owner-desktop-font.png"));
+    QApplication::setFont(previous);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KTShareViewControllerTest, OnlyARealChangeOfICloudAccessStartsOver)
+{
+    auto reminder = storeReminder(QStringLiteral("Call the plumber"));
+    alice.checkAccount();
+    open(reminder, alice);
+    expectState(KTShareViewStateStartSharing);
+
+    // A flow started again would fetch the record anew and meet this fault.
+    FaultInjector::Rule rule;
+    rule.request = FaultInjector::Request::FetchRecords;
+    rule.code = CloudErrorCode::PermissionFailure;
+    alice.faults().addRule(rule);
+    alice.checkAccount();
+    pump();
+    expectState(KTShareViewStateStartSharing);
+}
+
+TEST_F(KTShareViewControllerTest, QuickSecondPressesOfStopAndLeaveDoNothing)
+{
+    auto owned = storeReminder(QStringLiteral("Quick hands"));
+    alice.checkAccount();
+    open(owned, alice);
+    press(screen->startSharingButton());
+    const QString url = *screen->share()->url();
+    // Both presses land while the spinner is still fading in.
+    tests::clickCentre(*screen->stopSharingButton());
+    screen->_onStopSharing();
+    pump();
+    EXPECT_EQ(owner.dismissals, 1);
+    EXPECT_FALSE(stored(owned->reminderID())->shareURL());
+    screen.reset();
+
+    auto again = storeReminder(QStringLiteral("Quick hands, shared"));
+    const QString link = shareAsAlice(again);
+    bob.checkAccount();
+    const auto metadata = bob.onServer([&](SqlBackend& backend) { return backend.acceptShare(link); });
+    ASSERT_TRUE(metadata.isSuccess());
+    manager->deleteReminder(stored(again->reminderID()), false);
+    settle();
+    auto shared = storeReminder(QStringLiteral("Quick hands, shared"), metadata.value().rootRecordID.zoneID().archive(),
+                                *again->reminderID());
+    open(shared, bob);
+    owner.dismissals = 0;
+    tests::clickCentre(*screen->leaveShareButton());
+    screen->_onLeaveShare();
+    pump();
+    EXPECT_EQ(owner.dismissals, 1);
+    EXPECT_FALSE(stored(shared->reminderID()));
+}
+
+TEST_F(KTShareViewControllerTest, EnableAfterAccessWasDecidedElsewhereOnlyRecordsTheAnswer)
+{
+    platform::contacts::ContactsSettings::storeAuthorization(platform::contacts::AuthorizationStatus::NotDetermined);
+    auto reminder = storeReminder(QStringLiteral("Picnic"));
+    shareAsAlice(reminder);
+    open(stored(reminder->reminderID()), alice);
+    expectState(KTShareViewStateContactsPrompt);
+
+    platform::contacts::ContactsSettings::storeAuthorization(platform::contacts::AuthorizationStatus::Denied);
+    press(screen->contactsRequestView()->enableButton());
+    expectState(KTShareViewStateContactsPrompt);
+    EXPECT_TRUE(defaults.onGetPromptForContacts());
+    EXPECT_FALSE(screen->contactResults());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KTShareViewControllerTest, SpinnersRunWhileTheServerHasNotAnswered)
+{
+    auto reminder = storeReminder(QStringLiteral("Renew the passport"));
+    alice.checkAccount();
+    screen = std::make_unique<KTShareViewController>(reminder->copy(), alice.sharedManager(), *manager,
+                                                     KTSettingsObject::sharedSettings(), defaults, contacts);
+    screen->setDelegate(&owner);
+    window.resize(kWindowSize.toSize());
+    window.show();
+    platform::ui::View::of(*window.contentView()).addSubview(*screen->view());
+    screen->view()->setFrame(QRectF(QPointF(), kWindowSize));
+    screen->updateViewsForWindowResize();
+    screen->container()->setAlpha(1);
+    screen->animateContentInWithAnimation(false);
+    pumpScreenOnly();
+    expectState(KTShareViewStateLoading);
+    EXPECT_TRUE(screen->activityIndicator()->isAnimating());
+    const QPoint spinner = screen->activityIndicator()->geometry().center();
+    const QPoint card = screen->cardView()->rect().center();
+    EXPECT_LE((spinner - card).manhattanLength(), 2);
+    saveScreenshot(QStringLiteral("share-loading.png"));
+
+    pump();
+    expectState(KTShareViewStateStartSharing);
+    EXPECT_FALSE(screen->activityIndicator()->isVisible());
+
+    // Start hands over to its spinner, which runs until the share is saved.
+    tests::clickCentre(*screen->startSharingButton());
+    pumpScreenOnly();
+    EXPECT_TRUE(screen->shareLoader()->isVisible());
+    EXPECT_TRUE(screen->shareLoader()->isAnimating());
+    EXPECT_FALSE(screen->startSharingButton()->isVisible());
+    saveScreenshot(QStringLiteral("share-starting.png"));
+    pump();
+    expectState(KTShareViewStateOwnerParticipants);
 }
 
 } // namespace
