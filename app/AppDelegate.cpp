@@ -11,6 +11,7 @@
 
 #include "model/KTDispatch.h"
 #include "service/KTCloudKitManaging.h"
+#include "sync/KTCloudKitSubscriptionManager.h"
 #include "service/KTReminderHelper.h"
 #include "service/KTReminderManager.h"
 #include "service/KTSettingsObject.h"
@@ -526,12 +527,28 @@ bool AppDelegate::shouldPresentNotification(UserNotificationCenter&, const UserN
 
 void AppDelegate::didDeliverNotification(UserNotificationCenter&, const UserNotification& notification)
 {
-    // Without an iCloud account no record or shared-database push arrives;
-    // any other push asks for a fetch.
+    // The cloud's pushes come through didReceiveRemoteNotification; any
+    // other push asks for a fetch.
     if (notification.isRemote()) {
         _updateCardController();
     }
     _clearPreviousNotifications(notification);
+    _updateBadgeIcon();
+    _updateCardController();
+}
+
+void AppDelegate::didReceiveRemoteNotification(const platform::cloud::CloudNotification& notification)
+{
+    const std::shared_ptr<KTCloudKitManaging> cloud = KTReminderManager::sharedInstance().cloudKitManager();
+    if (notification.type == platform::cloud::CloudNotification::Type::Query && notification.recordID) {
+        cloud->remoteRecordIDWasUpdated(*notification.recordID);
+    } else if (notification.subscriptionID == KTCloudKitSubscriptionManager::sharedSubscriptionID()) {
+        cloud->handleRemoteShareNotification(notification);
+    } else {
+        _updateCardController();
+    }
+    // A push names no reminder, so no earlier alert of one is cleared.
+    KTReminderManager::sharedInstance().removePreviousNagNotificationsForReminderID(std::nullopt);
     _updateBadgeIcon();
     _updateCardController();
 }

@@ -7,6 +7,7 @@
 #include "service/KTCloudKitManaging.h"
 
 #include "platform/application/DockTile.h"
+#include "platform/cloud/CloudNotification.h"
 #include "platform/core/CallbackList.h"
 
 #include <QObject>
@@ -116,6 +117,12 @@ public:
                                 const platform::notifications::UserNotification& notification);
     void didActivateNotification(platform::notifications::UserNotificationCenter& center,
                                  const platform::notifications::UserNotification& notification);
+
+    // A push of the cloud, on the main thread: a record's change goes to the
+    // sync's fetch of that record, the shared database's to its shared step,
+    // any other asks the card screen to fetch; then, as after every delivered
+    // notification, the badge is refreshed and the card screen fetches.
+    void didReceiveRemoteNotification(const platform::cloud::CloudNotification& notification);
 
     // The quit command: the quit notice with iCloud sync on unless
     // suppressed, otherwise terminates at once.

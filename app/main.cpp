@@ -29,6 +29,7 @@
 #include "platform/application/TerminationSignals.h"
 #include "platform/core/AppGroupContainer.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/notifications/DBusBackend.h"
 #include "platform/notifications/ImmediateNotice.h"
@@ -37,6 +38,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
@@ -143,16 +145,17 @@ void ensureDesktopEntry(const QString& icon)
 
 // With a cloud account in this profile's settings the sync works on it;
 // without one the no-account stand-in stays and nothing reaches a server.
-void installCloudKitManager()
+std::shared_ptr<KTCloudKitManager> installCloudKitManager()
 {
     if (!KTCloudKitManager::isAccountConfigured()) {
-        return;
+        return nullptr;
     }
-    if (auto manager = KTCloudKitManager::makeFromSettings()) {
-        if (KTCloudKitManaging::installSharedInstance(manager)) {
-            manager->attachStore(&KTReminderManager::sharedInstance(), &KTDatabase::sharedDatabase());
-        }
+    auto manager = KTCloudKitManager::makeFromSettings();
+    if (!manager || !KTCloudKitManaging::installSharedInstance(manager)) {
+        return nullptr;
     }
+    manager->attachStore(&KTReminderManager::sharedInstance(), &KTDatabase::sharedDatabase());
+    return manager;
 }
 
 } // namespace
@@ -181,7 +184,7 @@ int main(int argc, char** argv)
     installStoreFailureReporter(icon);
     ensureDesktopEntry(icon);
     installNotificationCenter(icon);
-    installCloudKitManager();
+    const std::shared_ptr<KTCloudKitManager> cloudManager = installCloudKitManager();
     const std::shared_ptr<platform::notifications::UserNotificationCenter> center =
         platform::notifications::UserNotificationCenter::defaultUserNotificationCenter();
 
@@ -207,6 +210,17 @@ int main(int argc, char** argv)
 
         delegate.applicationWillFinishLaunching();
         delegate.applicationDidFinishLaunching();
+        if (cloudManager) {
+            // Pushes arrive on the cloud's queue; the delegate answers them on the main thread.
+            cloudManager->setNotificationHandler(
+                [weakDelegate = QPointer<AppDelegate>(&delegate)](const platform::cloud::CloudNotification& push) {
+                    platform::dispatch::mainAsync([weakDelegate, push] {
+                        if (weakDelegate) {
+                            weakDelegate->didReceiveRemoteNotification(push);
+                        }
+                    });
+                });
+        }
         // Launched to open a share or a URL, or by an answer to an alert: handled like
         // one handed over later.
         if (const std::optional<QString> shareURL = AppDelegate::shareURLArgument(arguments)) {

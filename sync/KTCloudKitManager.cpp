@@ -13,6 +13,7 @@
 #include "platform/cloud/FetchRecordZoneChangesOperation.h"
 #include "platform/cloud/FetchRecordZonesOperation.h"
 #include "platform/cloud/FetchRecordsOperation.h"
+#include "platform/cloud/QueryOperation.h"
 #include "platform/cloud/ServerChangeToken.h"
 #include "platform/cloud/QueueScheduler.h"
 #include "platform/core/Dispatch.h"
@@ -36,6 +37,7 @@ using platform::cloud::Database;
 using platform::cloud::RecordID;
 using platform::cloud::RecordPtr;
 using platform::cloud::RecordZoneID;
+using platform::cloud::QueryOperation;
 using platform::cloud::ServerChangeToken;
 
 namespace {
@@ -59,6 +61,13 @@ constexpr std::chrono::milliseconds kPassTimeout{60'000};
 // How often a step asks again within one pass, for retry-after answers and expired tokens alike.
 constexpr int kMaxAttempts = 3;
 const auto kDefaultZoneLog = QStringLiteral("Stopped from adding a default zone Reminder");
+const auto kSyncingTookLog = QStringLiteral("Syncing took %f seconds");
+const auto kFetchStartedLog = QStringLiteral("Fetch remote changes started after %f seconds");
+const auto kFetchFinishedLog = QStringLiteral("Fetch remote changes finished after %f seconds");
+const auto kZoneChangesLog = QStringLiteral("Finished fetching Zone changes after %f seconds");
+const auto kRecordChangesLog = QStringLiteral("Finished fetch record changes after %f seconds");
+// As printf writes "%f".
+constexpr int kLoggedSecondsDecimals = 6;
 
 KTCloudKitAccountStatus accountStatusOf(platform::cloud::AccountStatus status)
 {
@@ -120,24 +129,49 @@ std::shared_ptr<KTCloudKitManager> KTCloudKitManager::makeFromSettings()
     auto scheduler = std::make_shared<platform::cloud::QueueScheduler>();
     Environment environment;
     environment.container = platform::cloud::Container::make(kContainerIdentifier, std::move(backend), scheduler);
+    environment.stateManager =
+        KTStateManager::make(platform::cloud::ReachabilityMonitor::make(environment.container));
     environment.scheduler = std::move(scheduler);
     environment.defaults = &KTUserDefaults::sharedInstance();
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QDir().mkpath(documents);
     environment.zoneFilePath = QDir(documents).filePath(kZoneFileName);
     environment.isCloudKitOn = [] { return KTSettingsObject::sharedSettings().onGetCloudKitStatus(); };
+    environment.settings = &KTSettingsObject::sharedSettings();
     environment.mainQueue = [](std::function<void()> block) { platform::dispatch::mainAsync(std::move(block)); };
     return make(std::move(environment));
 }
 
 std::shared_ptr<KTCloudKitManager> KTCloudKitManager::make(Environment environment)
 {
-    return std::shared_ptr<KTCloudKitManager>(new KTCloudKitManager(std::move(environment)));
+    auto manager = std::shared_ptr<KTCloudKitManager>(new KTCloudKitManager(std::move(environment)));
+    manager->_addObservers();
+    return manager;
 }
 
 KTCloudKitManager::KTCloudKitManager(Environment environment)
     : _environment(std::move(environment))
+    , _subscriptions(KTCloudKitSubscriptionManager::make(_environment.container))
 {
+}
+
+void KTCloudKitManager::_addObservers()
+{
+    if (!_environment.settings) {
+        return;
+    }
+    _settingsObservation = _environment.settings->addObserverForKey(
+        KTSettingsKey::shouldUseCloudKit, [weak = weak_from_this()](const QString&, platform::Observable::Change change) {
+            auto self = weak.lock();
+            if (!self || change != platform::Observable::Change::Did) {
+                return;
+            }
+            if (self->_environment.settings->onGetCloudKitStatus()) {
+                self->_createSubscriptionForReminders();
+            } else {
+                self->_removeSubscriptionForReminders();
+            }
+        });
 }
 
 KTCloudKitManager::~KTCloudKitManager() = default;
@@ -152,10 +186,28 @@ bool KTCloudKitManager::isSyncing() const
     return _isSyncing;
 }
 
+void KTCloudKitManager::setNotificationHandler(
+    std::function<void(const platform::cloud::CloudNotification& notification)> handler)
+{
+    _environment.container->setNotificationHandler(std::move(handler));
+}
+
 void KTCloudKitManager::attachStore(KTReminderManager* reminders, KTDatabase* database)
 {
     _environment.reminders = reminders;
     _environment.database = database;
+    // A pass has a store to work on only from here on.
+    if (_environment.stateManager) {
+        _connectionObservation = _environment.stateManager->addObserverForKey(
+            KTStateManager::connectionStateKey(),
+            [weak = weak_from_this()](const QString&, platform::Observable::Change change) {
+                auto self = weak.lock();
+                if (self && change == platform::Observable::Change::Did &&
+                    self->_environment.stateManager->isConnected()) {
+                    self->syncChangesFromCloudKit();
+                }
+            });
+    }
 }
 
 bool KTCloudKitManager::hasiCloudAccess() const
@@ -356,6 +408,183 @@ void KTCloudKitManager::_savePrivateZone(const RecordZoneID& zoneID)
     }
 }
 
+// Zone migration and query paging
+
+void KTCloudKitManager::_queryOperation(const std::shared_ptr<QueryOperation>& operation, bool useSharedDatabase,
+                                        const RecordZoneID& zoneID, QueryRecordBlock recordBlock,
+                                        std::function<void()> completion, StepFailure errorBlock)
+{
+    const platform::cloud::Query query = operation->query.value_or(platform::cloud::Query{});
+    _runQuery(operation, query, useSharedDatabase, zoneID, std::move(recordBlock), std::move(completion),
+              std::move(errorBlock), kMaxAttempts);
+}
+
+void KTCloudKitManager::_runQuery(const std::shared_ptr<QueryOperation>& operation,
+                                  const platform::cloud::Query& query, bool useSharedDatabase,
+                                  const RecordZoneID& zoneID, QueryRecordBlock recordBlock,
+                                  std::function<void()> completion, StepFailure errorBlock, int attemptsLeft)
+{
+    operation->zoneID = zoneID;
+    operation->recordFetchedBlock = recordBlock;
+    operation->queryCompletionBlock = [weak = weak_from_this(), query, useSharedDatabase, zoneID, recordBlock,
+                                       completion, errorBlock,
+                                       attemptsLeft](const std::optional<platform::cloud::QueryCursor>& cursor,
+                                                     const std::optional<CloudError>& error) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        switch (KTCloudKitErrorHandler::handleError(error)) {
+        case KTCloudKitErrorType::None:
+            if (cursor) {
+                self->_runQuery(std::make_shared<QueryOperation>(*cursor), query, useSharedDatabase, zoneID,
+                                recordBlock, completion, errorBlock, attemptsLeft);
+            } else if (completion) {
+                completion();
+            }
+            return;
+        case KTCloudKitErrorType::Retry:
+            // From the first page again: the records come twice, which the
+            // callers' record blocks allow for.
+            if (attemptsLeft > 1 &&
+                self->_retryAfter(*error, [weak, query, useSharedDatabase, zoneID, recordBlock, completion,
+                                           errorBlock, attemptsLeft] {
+                    if (auto again = weak.lock()) {
+                        again->_runQuery(std::make_shared<QueryOperation>(query), query, useSharedDatabase, zoneID,
+                                         recordBlock, completion, errorBlock, attemptsLeft - 1);
+                    }
+                })) {
+                return;
+            }
+            [[fallthrough]];
+        default:
+            if (errorBlock) {
+                errorBlock(error);
+            }
+            return;
+        }
+    };
+    _database(useSharedDatabase).add(operation);
+}
+
+void KTCloudKitManager::_migrateCloudKitDataToPrivateZone(std::function<void()> completion,
+                                                          std::function<void()> migrationCompleted,
+                                                          StepFailure failure)
+{
+    if (!hasiCloudAccess() || !_isConnected()) {
+        failure(std::nullopt);
+        return;
+    }
+    if (_environment.defaults->onGetDidRunPrivateZoneMigration()) {
+        completion();
+        return;
+    }
+    // Keyed by record name, in the order the query gave them: a query begun
+    // again, or a migration run again, copies each record once.
+    auto names = std::make_shared<std::vector<QString>>();
+    auto copies = std::make_shared<std::map<QString, RecordPtr>>();
+    const platform::cloud::Query query{KTCloudKitRecord::recordType(), platform::cloud::Query::truePredicate()};
+    _queryOperation(
+        std::make_shared<QueryOperation>(query), false, RecordZoneID::defaultZone(),
+        [weak = weak_from_this(), names, copies](const RecordPtr& record) {
+            auto self = weak.lock();
+            if (!self || !record || record->isShare()) {
+                return;
+            }
+            const QString name = record->recordID().recordName();
+            auto copy = std::make_shared<platform::cloud::Record>(KTCloudKitRecord::recordType(),
+                                                                  self->ckRecordIDWithRecordName(name));
+            for (const auto& [key, value] : record->values()) {
+                copy->setObject(key, value);
+            }
+            if (copies->insert_or_assign(name, copy).second) {
+                names->push_back(name);
+            }
+        },
+        [weak = weak_from_this(), names, copies, completion, migrationCompleted, failure] {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (names->empty()) {
+                // Nothing to move: the next pass looks again.
+                completion();
+                return;
+            }
+            std::vector<RecordPtr> records;
+            for (const auto& name : *names) {
+                records.push_back(copies->at(name));
+            }
+            auto* defaults = self->_environment.defaults;
+            // Not over a copy already in the zone: that one may be newer.
+            self->saveRecords(
+                std::move(records), {}, false, false, false,
+                [defaults, migrationCompleted](const std::vector<RecordPtr>&, const std::vector<RecordID>&) {
+                    defaults->onSetDidRunPrivateZoneMigration(true);
+                    migrationCompleted();
+                },
+                [defaults, completion, failure](const CloudError& error) {
+                    // Copies that exist already count as copied; any other
+                    // failed item leaves the migration to the next pass.
+                    const auto& items = error.partialErrorsByItemID();
+                    const bool partial = error.code() == CloudErrorCode::PartialFailure;
+                    const bool onlyExisting =
+                        partial && std::all_of(items.begin(), items.end(), [](const auto& item) {
+                            return item.second.code() == CloudErrorCode::ServerRecordChanged;
+                        });
+                    if (onlyExisting) {
+                        defaults->onSetDidRunPrivateZoneMigration(true);
+                    }
+                    if (partial) {
+                        completion();
+                    } else {
+                        failure(error);
+                    }
+                });
+        },
+        failure);
+}
+
+// Push subscriptions
+
+void KTCloudKitManager::_createSubscriptionForReminders()
+{
+    // Asked every full pass without looking at the stored identifier: a
+    // subscription the server already holds comes back as the one to keep.
+    _subscriptions->createSubscriptionForRemindersWithSuccess(
+        [defaults = _environment.defaults](const std::optional<QString>& subscriptionID) {
+            defaults->onSetiCloudNotificationID(subscriptionID);
+        });
+}
+
+void KTCloudKitManager::_removeSubscriptionForReminders()
+{
+    auto* defaults = _environment.defaults;
+    _subscriptions->removeSubscriptionWithID(defaults->onGetiCloudNotificationID(),
+                                             [defaults] { defaults->onSetiCloudNotificationID(std::nullopt); });
+}
+
+void KTCloudKitManager::_createSharedSubscriptionForReminders()
+{
+    // Only someone who shares or takes part in a share hears of the shared database.
+    if (!_environment.reminders || _environment.reminders->fetchAllSharedReminders().empty()) {
+        _removeSharedSubscriptionForReminders();
+        return;
+    }
+    _subscriptions->createSubscriptionForSharesWithSuccess(
+        [defaults = _environment.defaults](const std::optional<QString>& subscriptionID) {
+            defaults->onSetiCloudSharesNotificationID(subscriptionID);
+        });
+}
+
+void KTCloudKitManager::_removeSharedSubscriptionForReminders()
+{
+    auto* defaults = _environment.defaults;
+    _subscriptions->removeShareSubscriptionWithID(defaults->onGetiCloudSharesNotificationID(), [defaults] {
+        defaults->onSetiCloudSharesNotificationID(std::nullopt);
+    });
+}
+
 // General record operations
 
 void KTCloudKitManager::fetchRecordOnCloudkitWithRecordID(const RecordID& recordID, bool useSharedDatabase,
@@ -537,10 +766,27 @@ void KTCloudKitManager::_batchPartDone(const std::shared_ptr<Batch>& batch)
 
 // The full pass
 
+void KTCloudKitManager::_logStepTime(const QString& pattern) const
+{
+    std::optional<KTDate> start;
+    {
+        std::lock_guard lock(_mutex);
+        start = _syncStart;
+    }
+    const double seconds =
+        start ? static_cast<double>(KTDate::now().milliseconds() - start->milliseconds()) / kMillisecondsPerSecond
+              : 0.0;
+    platform::Log::write(QString(pattern).replace(QStringLiteral("%f"),
+                                                  QString::number(seconds, 'f', kLoggedSecondsDecimals)));
+}
+
 bool KTCloudKitManager::_isConnected() const
 {
+    // The fault injector's network is looked at directly too: it is the
+    // embedded server's own answer, known before the monitor's next look.
     const auto& faults = _environment.container->faultInjector();
-    return !(faults && faults->isNetworkDown());
+    const bool reported = !_environment.stateManager || _environment.stateManager->isConnected();
+    return reported && !(faults && faults->isNetworkDown());
 }
 
 bool KTCloudKitManager::_isCloudKitOn() const
@@ -623,6 +869,7 @@ void KTCloudKitManager::_startPass()
         generation = ++_generation;
         _didReceiveCriticalError = false;
         _zoneRecreated = false;
+        _didMigrate = false;
         _syncStart = KTDate::now();
     }
     _setIsSyncing(true);
@@ -639,7 +886,7 @@ void KTCloudKitManager::_startPass()
         }
     };
     fetchPrivateRecordZone(
-        [weak = weak_from_this(), generation, failure] {
+        _migrationStep(generation, failure, [weak = weak_from_this(), generation, failure] {
             auto self = weak.lock();
             if (!self || !self->_isCurrent(generation)) {
                 return;
@@ -650,6 +897,7 @@ void KTCloudKitManager::_startPass()
                     return;
                 }
                 if (!self->_isCloudKitOn()) {
+                    self->_logStepTime(kSyncingTookLog);
                     self->_endPass(generation, std::nullopt);
                     return;
                 }
@@ -678,6 +926,9 @@ void KTCloudKitManager::_startPass()
                                         if (self->_environment.reminders) {
                                             self->_environment.reminders->deDupeDatabase();
                                         }
+                                        self->_createSubscriptionForReminders();
+                                        self->_createSharedSubscriptionForReminders();
+                                        self->_logStepTime(kSyncingTookLog);
                                         self->_endPass(generation, std::nullopt);
                                     }
                                 });
@@ -686,8 +937,34 @@ void KTCloudKitManager::_startPass()
                     }, failure);
                 }, failure);
             }, failure);
-        },
+        }),
         [failure](const CloudError& error) { failure(error); });
+}
+
+std::function<void()> KTCloudKitManager::_migrationStep(std::uint64_t generation, StepFailure failure,
+                                                        std::function<void()> next)
+{
+    // Before the remote changes, so that this pass already brings the copies.
+    return [weak = weak_from_this(), generation, failure, next] {
+        auto self = weak.lock();
+        if (!self || !self->_isCurrent(generation)) {
+            return;
+        }
+        if (!self->_isCloudKitOn()) {
+            next();
+            return;
+        }
+        self->_migrateCloudKitDataToPrivateZone(
+            next,
+            [weak, next] {
+                if (auto self = weak.lock()) {
+                    std::lock_guard lock(self->_mutex);
+                    self->_didMigrate = true;
+                }
+                next();
+            },
+            failure);
+    };
 }
 
 bool KTCloudKitManager::_isCurrent(std::uint64_t generation) const
@@ -725,6 +1002,7 @@ void KTCloudKitManager::_endPass(std::uint64_t generation, const std::optional<C
     _handleError(error);
     bool again = false;
     bool critical = false;
+    bool migrated = false;
     {
         std::lock_guard lock(_mutex);
         if (!_passRunning || _generation != generation) {
@@ -733,18 +1011,23 @@ void KTCloudKitManager::_endPass(std::uint64_t generation, const std::optional<C
         _passRunning = false;
         again = std::exchange(_passRequested, false);
         critical = std::exchange(_didReceiveCriticalError, false);
+        migrated = std::exchange(_didMigrate, false);
     }
     if (!critical) {
         _environment.defaults->onSetLastSyncDate(KTDate::now());
     }
-    _onMain([weak = weak_from_this(), again] {
+    _onMain([weak = weak_from_this(), again, migrated] {
         auto self = weak.lock();
         if (!self) {
             return;
         }
-        self->_post(KTiCloudSyncFinishedNotification);
+        // A pass that moved records out of the default zone is followed by
+        // another, whose end is the one announced.
+        if (!migrated) {
+            self->_post(KTiCloudSyncFinishedNotification);
+        }
         self->_setIsSyncing(false);
-        if (again) {
+        if (again || migrated) {
             self->_startPass();
         }
     });
@@ -778,6 +1061,7 @@ void KTCloudKitManager::_fetchRemoteChanges(std::uint64_t generation, int attemp
     auto& defaults = *_environment.defaults;
     const auto stored = defaults.onGetPrivateDBToken();
     const auto token = stored ? ServerChangeToken::unarchive(*stored) : std::nullopt;
+    _logStepTime(kFetchStartedLog);
     auto operation = std::make_shared<platform::cloud::FetchDatabaseChangesOperation>(token);
     operation->qualityOfService = platform::cloud::QualityOfService::UserInitiated;
     auto changed = std::make_shared<std::vector<RecordZoneID>>();
@@ -791,6 +1075,7 @@ void KTCloudKitManager::_fetchRemoteChanges(std::uint64_t generation, int attemp
             if (!self || !self->_isCurrent(generation)) {
                 return;
             }
+            self->_logStepTime(kZoneChangesLog);
             const auto type = KTCloudKitErrorHandler::handleError(error);
             if (type == KTCloudKitErrorType::ChangeTokenExpired && attemptsLeft > 1) {
                 self->_environment.defaults->onSetPrivateDBToken(std::nullopt);
@@ -816,6 +1101,7 @@ void KTCloudKitManager::_fetchRemoteChanges(std::uint64_t generation, int attemp
                 if (!self || !self->_isCurrent(generation)) {
                     return;
                 }
+                self->_logStepTime(kFetchFinishedLog);
                 // Stored only once every change has been applied.
                 self->_environment.defaults->onSetPrivateDBToken(stored);
                 success();
@@ -878,9 +1164,12 @@ void KTCloudKitManager::_fetchZoneChanges(std::uint64_t generation, int attempts
     };
     operation->fetchRecordZoneChangesCompletionBlock = nullptr;
     auto zoneToken = std::make_shared<std::optional<ServerChangeToken>>();
-    operation->recordZoneFetchCompletionBlock = [zoneToken](const RecordZoneID&,
+    operation->recordZoneFetchCompletionBlock = [weak = weak_from_this(), zoneToken](const RecordZoneID&,
                                                             const std::optional<ServerChangeToken>& newToken, bool,
                                                             const std::optional<CloudError>&) {
+        if (auto self = weak.lock()) {
+            self->_logStepTime(kRecordChangesLog);
+        }
         *zoneToken = newToken;
     };
     operation->fetchRecordZoneChangesCompletionBlock = [weak = weak_from_this(), generation, attemptsLeft, success,

@@ -1,14 +1,19 @@
 #pragma once
 
 #include "sync/KTCloudKitErrorType.h"
+#include "sync/KTCloudKitSubscriptionManager.h"
+#include "sync/KTStateManager.h"
 
 #include "service/KTCloudKitManaging.h"
 #include "service/KTReminderManager.h"
+#include "service/KTSettingsObject.h"
 #include "service/KTUserDefaults.h"
 
 #include "model/KTDatabase.h"
 
 #include "platform/cloud/Container.h"
+#include "platform/cloud/Query.h"
+#include "platform/cloud/QueryOperation.h"
 #include "platform/cloud/QueryCursor.h"
 #include "platform/cloud/Record.h"
 #include "platform/cloud/RecordID.h"
@@ -59,6 +64,14 @@ public:
         // attachStore() before the first pass. Not owned.
         KTReminderManager* reminders = nullptr;
         KTDatabase* database = nullptr;
+        // The settings whose iCloud switch the manager follows: turned on,
+        // the private push subscription is registered; off, removed. Not
+        // owned; they outlive the manager. Nothing is followed without them.
+        KTSettingsObject* settings = nullptr;
+        // Whether the server can be reached: a pass starts whenever it is
+        // reported reachable. Without it only the fault injector's network
+        // is looked at, and nothing starts a pass on its own.
+        std::shared_ptr<KTStateManager> stateManager;
     };
 
     using ModifySuccess = std::function<void(const std::vector<platform::cloud::RecordPtr>& savedRecords,
@@ -78,6 +91,10 @@ public:
 
     static std::shared_ptr<KTCloudKitManager> make(Environment environment);
     ~KTCloudKitManager() override;
+
+    // Hands each push for this account's subscriptions to the handler, on
+    // the cloud's queue; the first handler starts listening.
+    void setNotificationHandler(std::function<void(const platform::cloud::CloudNotification& notification)> handler);
 
     // The service and store the pass works on; before the first pass.
     void attachStore(KTReminderManager* reminders, KTDatabase* database);
@@ -147,6 +164,7 @@ private:
 
     explicit KTCloudKitManager(Environment environment);
 
+    void _addObservers();
     platform::cloud::Database& _database(bool shared) const;
     void _setHasiCloudAccess(bool access);
     void _setIsSyncing(bool syncing);
@@ -160,10 +178,36 @@ private:
     void _saveUpdatedRecord(const std::shared_ptr<KTReminderObject>& reminder, const platform::cloud::RecordPtr& record,
                             bool useSharedDatabase, int attemptsLeft, KTCloudKitSuccess success,
                             KTCloudKitFailure error);
+    void _createSubscriptionForReminders();
+    void _removeSubscriptionForReminders();
+    void _createSharedSubscriptionForReminders();
+    void _removeSharedSubscriptionForReminders();
     void _restorePrivateZone();
     void _savePrivateZone(const platform::cloud::RecordZoneID& zoneID);
     void _createPrivateZone(std::function<void()> completion, ModifyFailure failure);
 
+    using QueryRecordBlock = std::function<void(const platform::cloud::RecordPtr& record)>;
+    // Runs the query in the zone and follows its cursors: every record of
+    // every page to the record block, then the completion or the error block
+    // once. A retry answer starts the query again from its first page, a few
+    // times at most.
+    void _queryOperation(const std::shared_ptr<platform::cloud::QueryOperation>& operation, bool useSharedDatabase,
+                         const platform::cloud::RecordZoneID& zoneID, QueryRecordBlock recordBlock,
+                         std::function<void()> completion, StepFailure errorBlock);
+    void _runQuery(const std::shared_ptr<platform::cloud::QueryOperation>& operation,
+                   const platform::cloud::Query& query, bool useSharedDatabase,
+                   const platform::cloud::RecordZoneID& zoneID, QueryRecordBlock recordBlock,
+                   std::function<void()> completion, StepFailure errorBlock, int attemptsLeft);
+    // Copies the default zone's reminder records into the private zone, once:
+    // migrationCompleted when copies were saved, completion when there was
+    // nothing to do, failure otherwise.
+    // The pass's step between the zone and the remote changes: the migration,
+    // with the switch on, then next; its failure ends the pass.
+    std::function<void()> _migrationStep(std::uint64_t generation, StepFailure failure, std::function<void()> next);
+    void _migrateCloudKitDataToPrivateZone(std::function<void()> completion, std::function<void()> migrationCompleted,
+                                           StepFailure failure);
+    // Logs the fixed text with its "%f" filled by the seconds since the pass began.
+    void _logStepTime(const QString& pattern) const;
     bool _isConnected() const;
     bool _isCloudKitOn() const;
     void _onMain(std::function<void()> block) const;
@@ -215,6 +259,9 @@ private:
                                 std::function<void()> completion);
 
     Environment _environment;
+    std::shared_ptr<KTCloudKitSubscriptionManager> _subscriptions;
+    platform::Registration _settingsObservation;
+    platform::Registration _connectionObservation;
     std::atomic<bool> _isSyncing = false;
     std::atomic<bool> _hasiCloudAccess = false;
     mutable std::mutex _mutex;
@@ -224,6 +271,8 @@ private:
     bool _passRequested = false;
     bool _didReceiveCriticalError = false;
     bool _zoneRecreated = false;
+    // The pass copied records out of the default zone: it runs once more.
+    bool _didMigrate = false;
     int _pushesInFlight = 0;
     std::optional<KTDate> _syncStart;
 };

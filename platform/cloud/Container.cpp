@@ -129,6 +129,23 @@ void Container::add(std::shared_ptr<Operation> operation)
     }
 }
 
+void Container::checkReachability(std::function<void(bool reachable)> completion, std::chrono::milliseconds after)
+{
+    std::weak_ptr<OperationRunner> weakRunner = _runner;
+    _runner->scheduler().schedule([weakRunner, completion = std::move(completion)] {
+        auto runner = weakRunner.lock();
+        if (!runner || !completion) {
+            return;
+        }
+        bool reachable = runner->backend() && !(runner->faultInjector() && runner->faultInjector()->isNetworkDown());
+        if (reachable) {
+            const auto account = runner->backend()->fetchAccount();
+            reachable = account.isSuccess();
+        }
+        completion(reachable);
+    }, after);
+}
+
 void Container::setNotificationHandler(std::function<void(const CloudNotification&)> handler)
 {
     {

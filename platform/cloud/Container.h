@@ -59,6 +59,13 @@ public:
     // The data may be kept (it is its own archive). Any thread.
     std::optional<QByteArray> ubiquityIdentityToken() const;
 
+    // Whether the server answers, asked on the queue and answered there:
+    // not with the fault injector's network down, nor when the account
+    // cannot be read from it (no server, a connection lost or refused).
+    // Asked once the delay has passed. Leaves the account's identity alone.
+    void checkReachability(std::function<void(bool reachable)> completion,
+                           std::chrono::milliseconds after = std::chrono::milliseconds(0));
+
     // Runs a container operation (share acceptance, share metadata).
     void add(std::shared_ptr<Operation> operation);
 

@@ -266,6 +266,33 @@ TEST_F(AppDelegateDockTest, ANotificationClickBringsItsReminderToTheTopAndItsBut
     EXPECT_TRUE(tests::runUntil([&] { return cards()->reminders().size() == 2; }));
 }
 
+TEST_F(AppDelegateDockTest, ACloudPushGoesToTheSyncByItsKind)
+{
+    auto cloud = std::make_shared<tests::RecordingCloudKitManager>();
+    manager().setCloudKitManager(cloud);
+    launch();
+
+    platform::cloud::CloudNotification record;
+    record.type = platform::cloud::CloudNotification::Type::Query;
+    record.subscriptionID = QStringLiteral("reminders");
+    record.recordID = platform::cloud::RecordID(QStringLiteral("r1"));
+    platform::cloud::CloudNotification shared;
+    shared.subscriptionID = QStringLiteral("shared-changes");
+    platform::cloud::CloudNotification other;
+    other.subscriptionID = QStringLiteral("something-else");
+    for (const auto* push : {&record, &shared, &other}) {
+        delegate->didReceiveRemoteNotification(*push);
+        settle();
+    }
+    QStringList pushes;
+    for (const QString& call : cloud->calls()) {
+        if (call != QStringLiteral("sync")) {
+            pushes << call;
+        }
+    }
+    EXPECT_EQ(pushes, (QStringList{QStringLiteral("push r1"), QStringLiteral("share-push")}));
+}
+
 TEST_F(AppDelegateDockTest, AURLStoresWithSyncOrOpensTheEditorAndAMalformedOneIsLogged)
 {
     auto cloud = std::make_shared<tests::RecordingCloudKitManager>();

@@ -162,14 +162,23 @@ bool TemporaryPostgresServer::_start(QString* error)
     return true;
 }
 
+bool TemporaryPostgresServer::stop(QString* error)
+{
+    if (!_run(QStringLiteral("pg_ctl"),
+              {QStringLiteral("-D"), QDir(_directory.path()).filePath(QStringLiteral("data")), QStringLiteral("-m"),
+               QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")},
+              error)) {
+        return false;
+    }
+    _running = false;
+    return true;
+}
+
 TemporaryPostgresServer::~TemporaryPostgresServer()
 {
     if (_running) {
         QString error;
-        _run(QStringLiteral("pg_ctl"),
-             {QStringLiteral("-D"), QDir(_directory.path()).filePath(QStringLiteral("data")), QStringLiteral("-m"),
-              QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")},
-             &error);
+        stop(&error);
     }
 }
 

@@ -28,6 +28,9 @@ public:
 
     // The connection of an account's role (the administrator's with none).
     platform::cloud::PostgresConnection connection(const QString& account = QString()) const;
+    // Stops the server at once, as a lost server looks to its clients; false,
+    // with the reason, when pg_ctl fails.
+    bool stop(QString* error);
     // Makes the account's role once; true when it exists.
     bool ensureAccount(const QString& account, const platform::cloud::UserIdentity& profile, QString* error);
 

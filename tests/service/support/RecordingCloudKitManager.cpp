@@ -166,4 +166,16 @@ void RecordingCloudKitManager::bulkUpdateRemindersOnCloudKit(
            std::move(completion), std::move(error));
 }
 
+void RecordingCloudKitManager::remoteRecordIDWasUpdated(const platform::cloud::RecordID& recordID)
+{
+    std::lock_guard lock(_mutex);
+    _calls << QStringLiteral("push ") + recordID.recordName();
+}
+
+void RecordingCloudKitManager::handleRemoteShareNotification(const platform::cloud::CloudNotification&)
+{
+    std::lock_guard lock(_mutex);
+    _calls << QStringLiteral("share-push");
+}
+
 } // namespace tests

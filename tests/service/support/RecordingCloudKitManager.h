@@ -76,6 +76,9 @@ public:
     void bulkUpdateRemindersOnCloudKit(const std::vector<std::shared_ptr<KTReminderObject>>& reminders,
                                        bool shouldRetry, bool shouldDelete, bool shouldUpdatePersistenceStatus,
                                        KTCloudKitBulkCompletion completion, KTCloudKitFailure error) override;
+    // Recorded as "push <record name>" and "share-push".
+    void remoteRecordIDWasUpdated(const platform::cloud::RecordID& recordID) override;
+    void handleRemoteShareNotification(const platform::cloud::CloudNotification& notification) override;
 
 private:
     void answer(RecordedCloudOperation operation, KTCloudKitSuccess success, KTCloudKitFailure error);

@@ -14,9 +14,9 @@ constexpr int kSettleRounds = 8;
 
 } // namespace
 
-StoreDevice::StoreDevice(const QString& serverDirectory, const QString& name)
+StoreDevice::StoreDevice(const QString& serverDirectory, const QString& name, SyncDeviceOptions options)
     : files()
-    , sync(serverDirectory, QStringLiteral("alice"), name, files.filePath(QStringLiteral("PrivateDB")))
+    , sync(serverDirectory, QStringLiteral("alice"), name, files.filePath(QStringLiteral("PrivateDB")), options)
     , database(
           std::make_unique<KTDatabase>(files.filePath(QStringLiteral("Quenlow.sqlite")),
                                        qEnvironmentVariable("TARN_TEST_RESOURCES") + QStringLiteral("/Quenlow.momd")))

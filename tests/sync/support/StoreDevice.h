@@ -17,7 +17,7 @@ namespace tests::sync {
 // One device of the account "alice" with its own store, service and files
 // on the shared server.
 struct StoreDevice {
-    StoreDevice(const QString& serverDirectory, const QString& name);
+    StoreDevice(const QString& serverDirectory, const QString& name, SyncDeviceOptions options = {});
     ~StoreDevice();
 
     // Runs a pass to its end: the cloud's work and the store's answers alike.

@@ -1,5 +1,6 @@
 #include "tests/sync/support/SyncFixture.h"
 
+#include "platform/cloud/ReachabilityMonitor.h"
 #include "platform/cloud/SqlBackend.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ constexpr int kIdleRounds = 64;
 } // namespace
 
 SyncDevice::SyncDevice(const QString& serverDirectory, const QString& account, const QString& device,
-                       const QString& zoneFilePath)
+                       const QString& zoneFilePath, SyncDeviceOptions options)
     : _defaults(QStringLiteral("sync-device-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     , _scheduler(std::make_shared<ManualScheduler>())
     , _faults(std::make_shared<FaultInjector>())
@@ -38,6 +39,11 @@ SyncDevice::SyncDevice(const QString& serverDirectory, const QString& account, c
     environment.defaults = &_defaults;
     environment.zoneFilePath = zoneFilePath;
     environment.isCloudKitOn = [on = _cloudKitOn] { return on->load(); };
+    environment.settings = options.settings;
+    if (options.reachabilityInterval) {
+        environment.stateManager =
+            KTStateManager::make(ReachabilityMonitor::make(_container, *options.reachabilityInterval));
+    }
     _manager = KTCloudKitManager::make(std::move(environment));
 }
 

@@ -15,8 +15,17 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace tests::sync {
+
+// What a device's manager follows besides its server.
+struct SyncDeviceOptions {
+    // Settings whose iCloud switch the manager follows; none when not given.
+    KTSettingsObject* settings = nullptr;
+    // Watches the server's reachability at this interval, when given.
+    std::optional<std::chrono::milliseconds> reachabilityInterval;
+};
 
 // One device of one account on an embedded cloud server in a temporary
 // directory: its container and the sync manager's retries on one manual
@@ -24,7 +33,7 @@ namespace tests::sync {
 class SyncDevice {
 public:
     SyncDevice(const QString& serverDirectory, const QString& account, const QString& device,
-               const QString& zoneFilePath);
+               const QString& zoneFilePath, SyncDeviceOptions options = {});
 
     KTCloudKitManager& manager() { return *_manager; }
     const std::shared_ptr<KTCloudKitManager>& sharedManager() const { return _manager; }
