@@ -769,8 +769,8 @@ void KTCloudKitManager::_fetchRemoteChanges(std::uint64_t generation, int attemp
     operation->recordZoneWithIDChangedBlock = [changed](const RecordZoneID& zone) { changed->push_back(zone); };
     operation->recordZoneWithIDWasDeletedBlock = [deleted](const RecordZoneID& zone) { deleted->push_back(zone); };
     operation->fetchDatabaseChangesCompletionBlock =
-        [weak = weak_from_this(), generation, attemptsLeft, success, failure, changed,
-         deleted](const std::optional<ServerChangeToken>& newToken, bool, const std::optional<CloudError>& error) {
+        [weak = weak_from_this(), generation, attemptsLeft, success, failure, changed, deleted,
+         fromStart = !token](const std::optional<ServerChangeToken>& newToken, bool, const std::optional<CloudError>& error) {
             auto self = weak.lock();
             if (!self || !self->_isCurrent(generation)) {
                 return;
@@ -804,11 +804,16 @@ void KTCloudKitManager::_fetchRemoteChanges(std::uint64_t generation, int attemp
                 self->_environment.defaults->onSetPrivateDBToken(stored);
                 success();
             };
-            if (zone && std::find(deleted->begin(), deleted->end(), *zone) != deleted->end()) {
+            // Read from the beginning, the changes name every zone there is
+            // and no deletion: a known zone they leave out is gone.
+            const bool listed = zone && std::find(changed->begin(), changed->end(), *zone) != changed->end();
+            const bool gone = zone && (std::find(deleted->begin(), deleted->end(), *zone) != deleted->end() ||
+                                       (fromStart && !listed));
+            if (gone) {
                 self->_recreatePrivateZone(generation, finish, failure);
                 return;
             }
-            if (!zone || std::find(changed->begin(), changed->end(), *zone) == changed->end()) {
+            if (!listed) {
                 finish();
                 return;
             }
@@ -1071,12 +1076,17 @@ void KTCloudKitManager::_pushLocalAdditions(std::uint64_t generation, std::funct
     }
     std::vector<RecordPtr> records;
     std::map<QString, std::optional<KTDate>> readDates;
+    std::map<RecordID, std::shared_ptr<KTReminderObject>> byID;
     for (const auto& reminder : additions) {
         records.push_back(createRecordFromReminder(*reminder));
         readDates.emplace(reminder->reminderID().value_or(QString()), reminder->modified_date());
+        byID.emplace(records.back()->recordID(), reminder);
     }
+    // Saved only where the server has no such record: one already there (an
+    // upload whose answer was lost, a zone another device filled again) is
+    // merged by the newer modification, never overwritten by an older copy.
     saveRecords(
-        std::move(records), {}, true, false, false,
+        std::move(records), {}, false, false, false,
         [weak = weak_from_this(), generation, completion, readDates](const std::vector<RecordPtr>& saved,
                                                                      const std::vector<RecordID>&) {
             auto self = weak.lock();
@@ -1088,22 +1098,34 @@ void KTCloudKitManager::_pushLocalAdditions(std::uint64_t generation, std::funct
                 completion();
             }
         },
-        [weak = weak_from_this(), generation, failure, readDates](const CloudError& error) {
+        [weak = weak_from_this(), generation, completion, failure, readDates, byID](const CloudError& error) {
             auto self = weak.lock();
             if (!self) {
                 return;
             }
             // Only what the server saved counts as persisted; the rest goes next pass.
+            const bool partial = error.code() == CloudErrorCode::PartialFailure;
             std::vector<RecordPtr> saved;
-            for (const auto& [name, date] : readDates) {
-                const RecordID recordID = self->ckRecordIDWithRecordName(name);
-                if (error.code() == CloudErrorCode::PartialFailure && !error.partialErrorsByItemID().count(recordID)) {
+            for (const auto& [recordID, reminder] : byID) {
+                if (partial && !error.partialErrorsByItemID().count(recordID)) {
                     saved.push_back(std::make_shared<platform::cloud::Record>(KTCloudKitRecord::recordType(), recordID));
                 }
             }
             self->_markPersisted(saved, readDates);
+            bool onlyConflicts = partial;
+            if (partial) {
+                for (const auto& [recordID, itemError] : error.partialErrorsByItemID()) {
+                    const auto reminder = byID.find(recordID);
+                    if (itemError.code() != CloudErrorCode::ServerRecordChanged || !itemError.serverRecord() ||
+                        reminder == byID.end()) {
+                        onlyConflicts = false;
+                        continue;
+                    }
+                    self->_mergeLocalReminderObject(reminder->second, itemError.serverRecord());
+                }
+            }
             if (self->_isCurrent(generation)) {
-                failure(error);
+                onlyConflicts ? completion() : failure(error);
             }
         });
 }
