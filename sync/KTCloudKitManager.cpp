@@ -1410,10 +1410,17 @@ void KTCloudKitManager::_checkForDeletedItems(
 
 // Record operations for the reminder service
 
+bool KTCloudKitManager::_reachesPrivateZone() const
+{
+    // Before the pass has learnt the zone a record would land in the default
+    // zone, where no pass looks: the change waits for the pass instead.
+    return hasiCloudAccess() && privateRecordZoneID().has_value();
+}
+
 void KTCloudKitManager::saveReminderToCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
                                                KTCloudKitSuccess success, KTCloudKitFailure error)
 {
-    if (!reminder || !hasiCloudAccess()) {
+    if (!reminder || !_reachesPrivateZone()) {
         fail(error, std::nullopt);
         return;
     }
@@ -1465,6 +1472,10 @@ void KTCloudKitManager::updateReminderOnCloudKit(const std::shared_ptr<KTReminde
         sharedZone = RecordZoneID::unarchive(*fields.sharedZoneID);
     }
     const bool shared = sharedZone.has_value();
+    if (!shared && !_reachesPrivateZone()) {
+        fail(error, std::nullopt);
+        return;
+    }
     const RecordID recordID = shared ? RecordID(name, *sharedZone) : ckRecordIDWithRecordName(name);
     fetchRecord(
         recordID, shared, shouldRetry,
@@ -1527,7 +1538,7 @@ void KTCloudKitManager::_saveUpdatedRecord(const std::shared_ptr<KTReminderObjec
 void KTCloudKitManager::deleteReminderOnCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
                                                  KTCloudKitSuccess success, KTCloudKitFailure error)
 {
-    if (!reminder || !hasiCloudAccess()) {
+    if (!reminder || !_reachesPrivateZone()) {
         fail(error, std::nullopt);
         return;
     }
@@ -1570,6 +1581,10 @@ void KTCloudKitManager::bulkUpdateRemindersOnCloudKit(const std::vector<std::sha
                                                       bool shouldRetry, bool shouldDelete, bool,
                                                       KTCloudKitBulkCompletion completion, KTCloudKitFailure error)
 {
+    if (!_reachesPrivateZone()) {
+        fail(error, std::nullopt);
+        return;
+    }
     std::vector<RecordPtr> records;
     std::vector<RecordID> recordIDs;
     for (const auto& reminder : reminders) {
