@@ -613,6 +613,7 @@ void KTCloudKitManager::_startPass()
         generation = ++_generation;
         _didReceiveCriticalError = false;
         _zoneRecreated = false;
+        _uploadAgain = false;
         _syncStart = KTDate::now();
     }
     _setIsSyncing(true);
@@ -653,17 +654,35 @@ void KTCloudKitManager::_startPass()
                         if (!self || !self->_isCurrent(generation)) {
                             return;
                         }
-                        self->_handleLocalDeletions(generation, [weak, generation] {
+                        self->_handleLocalDeletions(generation, [weak, generation, failure] {
                             auto self = weak.lock();
                             if (!self || !self->_isCurrent(generation)) {
                                 return;
                             }
-                            self->_checkForDeletedItems(generation, nullptr, 0, [weak, generation] {
-                                if (auto self = weak.lock()) {
-                                    if (self->_environment.reminders) {
-                                        self->_environment.reminders->deDupeDatabase();
+                            self->_checkForDeletedItems(generation, nullptr, 0, [weak, generation, failure] {
+                                auto self = weak.lock();
+                                if (!self || !self->_isCurrent(generation)) {
+                                    return;
+                                }
+                                const auto finish = [weak, generation] {
+                                    if (auto self = weak.lock()) {
+                                        if (self->_environment.reminders) {
+                                            self->_environment.reminders->deDupeDatabase();
+                                        }
+                                        self->_endPass(generation, std::nullopt);
                                     }
-                                    self->_endPass(generation, std::nullopt);
+                                };
+                                bool uploadAgain = false;
+                                {
+                                    std::lock_guard lock(self->_mutex);
+                                    uploadAgain = std::exchange(self->_uploadAgain, false);
+                                }
+                                // An edit the server no longer had a record for goes up
+                                // in this pass, so a device that looks next finds it.
+                                if (uploadAgain) {
+                                    self->_pushLocalAdditions(generation, finish, failure);
+                                } else {
+                                    finish();
                                 }
                             });
                         });
@@ -800,8 +819,11 @@ void KTCloudKitManager::_fetchRemoteChanges(std::uint64_t generation, int attemp
                 if (!self || !self->_isCurrent(generation)) {
                     return;
                 }
-                // Stored only once every change has been applied.
-                self->_environment.defaults->onSetPrivateDBToken(stored);
+                // Stored only once every change has been applied (deletions are
+                // not while the switch is off; see the zone's token).
+                if (self->_isCloudKitOn()) {
+                    self->_environment.defaults->onSetPrivateDBToken(stored);
+                }
                 success();
             };
             // Read from the beginning, the changes name every zone there is
@@ -915,8 +937,12 @@ void KTCloudKitManager::_fetchZoneChanges(std::uint64_t generation, int attempts
                 }
             }
         }
-        self->_environment.defaults->onSetPrivateZoneToken(
-            *zoneToken ? std::optional<QByteArray>((*zoneToken)->archive()) : std::nullopt);
+        // With the switch off the deletions were not applied: the changes are
+        // read again once it is on, or those deletions would be lost.
+        if (applyDeletions) {
+            self->_environment.defaults->onSetPrivateZoneToken(
+                *zoneToken ? std::optional<QByteArray>((*zoneToken)->archive()) : std::nullopt);
+        }
         success();
     };
     _database(false).add(operation);
@@ -1265,7 +1291,10 @@ void KTCloudKitManager::_handleMissingRecord(const std::shared_ptr<KTReminderObj
     }
     KTSyncWrite write;
     write.didPersistToiCloud = false;
-    _environment.database->applySyncWrite(current.reminderID.value_or(QString()), current.modified_date, write);
+    if (_environment.database->applySyncWrite(current.reminderID.value_or(QString()), current.modified_date, write)) {
+        std::lock_guard lock(_mutex);
+        _uploadAgain = true;
+    }
 }
 
 // Local deletions and the deleted-item check

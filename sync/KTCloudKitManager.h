@@ -191,6 +191,8 @@ private:
     bool _passRequested = false;
     bool _didReceiveCriticalError = false;
     bool _zoneRecreated = false;
+    // A copy the server had no record of was marked for upload during this pass.
+    bool _uploadAgain = false;
     int _pushesInFlight = 0;
     std::optional<KTDate> _syncStart;
 };

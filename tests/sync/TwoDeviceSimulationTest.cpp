@@ -12,6 +12,7 @@
 #include "sync/KTCloudKitRecord.h"
 
 #include "model/KTDatabase.h"
+#include "model/KTReminderKeys.h"
 #include "model/KTReminderTypes.h"
 #include "service/KTReminderManager.h"
 #include "service/KTSettingsObject.h"
@@ -402,8 +403,29 @@ private:
             if (!fields.shouldDeleteRemote && (now == after.end() || now->second.shouldDeleteRemote)) {
                 _deletions[identifier].push_back(platform::Clock::now());
                 _log(QStringLiteral("%1 deleted %2").arg(_device(index).name, identifier));
+                if (_holdsUnsentEdit((index + 1) % kDeviceCount, identifier)) {
+                    _contested.insert(identifier);
+                }
             }
         }
+    }
+
+    // Whether the device holds an edit of the reminder that the server does
+    // not have yet: a copy the sync uploads again rather than lose the edit.
+    bool _holdsUnsentEdit(int index, const QString& identifier)
+    {
+        const auto rows = _device(index).rows(nullptr);
+        const auto row = rows.find(identifier);
+        if (row == rows.end() || row->second.shouldDeleteRemote || !row->second.modified_date) {
+            return false;
+        }
+        const auto lookup = _device(index).backend->fetchRecords(
+            DatabaseScope::Private, {RecordID(identifier, RecordZoneID(KTCloudKitManager::privateZoneName()))});
+        if (!lookup.isSuccess() || lookup.value().found.empty()) {
+            return true;
+        }
+        const auto onServer = lookup.value().found.begin()->second->dateForKey(KTReminderKey::modified_date);
+        return !onServer || onServer->milliseconds() < row->second.modified_date->milliseconds();
     }
 
     static std::string _describe(const KTReminderFields& fields)
@@ -424,6 +446,22 @@ private:
         return KTCloudKitRecord::differsFromRemoteRecord(left, record);
     }
 
+    static QString _requestName(FaultInjector::Request request)
+    {
+        switch (request) {
+        case FaultInjector::Request::ModifyRecords:
+            return QStringLiteral("modify");
+        case FaultInjector::Request::FetchRecords:
+            return QStringLiteral("record fetch");
+        case FaultInjector::Request::FetchDatabaseChanges:
+            return QStringLiteral("database changes");
+        case FaultInjector::Request::FetchRecordZoneChanges:
+            return QStringLiteral("zone changes");
+        default:
+            return QString::number(static_cast<int>(request));
+        }
+    }
+
     void _injectFault(int index)
     {
         auto& device = _device(index);
@@ -433,7 +471,7 @@ private:
                                               FaultInjector::Request::FetchRecordZoneChanges};
         FaultInjector::Rule rule;
         rule.request = kRequests[static_cast<std::size_t>(_draw(static_cast<int>(kRequests.size())))];
-        const auto requestName = QString::number(static_cast<int>(*rule.request));
+        const auto requestName = [&rule] { return _requestName(*rule.request); };
         switch (_draw(7)) {
         case 0:
             device.faults->setNetworkDown(!device.faults->isNetworkDown());
@@ -443,7 +481,7 @@ private:
             rule.code = CloudErrorCode::RequestRateLimited;
             rule.retryAfterSeconds = 1 + _draw(5);
             rule.times = 1 + _draw(3);
-            _log(QStringLiteral("%1 retry-after on request %2, %3 times").arg(device.name, requestName).arg(rule.times));
+            _log(QStringLiteral("%1 retry-after on request %2, %3 times").arg(device.name, requestName()).arg(rule.times));
             break;
         case 2: {
             // The first request too large, then the second of its parts fails: a partial failure.
@@ -459,7 +497,7 @@ private:
         case 3:
             rule.fault = FaultInjector::Fault::LoseResponse;
             rule.request = _chance(70) ? FaultInjector::Request::ModifyRecords : *rule.request;
-            _log(QStringLiteral("%1 response lost on request %2").arg(device.name, QString::number(static_cast<int>(*rule.request))));
+            _log(QStringLiteral("%1 response lost on request %2").arg(device.name, _requestName(*rule.request)));
             break;
         case 4:
             if (_chance(50)) {
@@ -470,20 +508,24 @@ private:
             rule.fault = FaultInjector::Fault::TokenExpired;
             rule.request = _chance(50) ? FaultInjector::Request::FetchRecordZoneChanges
                                        : FaultInjector::Request::FetchDatabaseChanges;
-            _log(QStringLiteral("%1 token expired on request %2").arg(device.name, QString::number(static_cast<int>(*rule.request))));
+            _log(QStringLiteral("%1 token expired on request %2").arg(device.name, _requestName(*rule.request)));
             break;
         case 5:
-            // Answered after the pass's time-out: a late callback.
+            // Answered after the pass's time-out: a late callback. Only reads
+            // are held back: a save held back past a later deletion of its
+            // record would be applied after it.
+            rule.request = _chance(50) ? FaultInjector::Request::FetchRecords : FaultInjector::Request::FetchRecordZoneChanges;
             rule.fault = FaultInjector::Fault::Delay;
             rule.delay = std::chrono::milliseconds(61'000 + _draw(30'000));
             _log(QStringLiteral("%1 late answer to request %2 after %3 ms")
-                     .arg(device.name, requestName)
+                     .arg(device.name, requestName())
                      .arg(rule.delay.count()));
             break;
         default:
+            rule.request = _chance(50) ? FaultInjector::Request::FetchDatabaseChanges : FaultInjector::Request::FetchRecords;
             rule.fault = FaultInjector::Fault::Delay;
             rule.delay = std::chrono::milliseconds(200 + _draw(5'000));
-            _log(QStringLiteral("%1 slow answer to request %2").arg(device.name, requestName));
+            _log(QStringLiteral("%1 slow answer to request %2").arg(device.name, requestName()));
             break;
         }
         device.faults->addRule(rule);
@@ -572,7 +614,7 @@ private:
                                                [](const Edit& left, const Edit& right) { return left.modified < right.modified; });
             const auto deletions = _deletions.find(identifier);
             const bool deletedSinceLastEdit =
-                deletions != _deletions.end() &&
+                deletions != _deletions.end() && !_contested.count(identifier) &&
                 *std::max_element(deletions->second.begin(), deletions->second.end()) > last->modified;
             const auto record = server.find(identifier);
             const std::string name = identifier.toStdString();
@@ -602,6 +644,8 @@ private:
     QStringList _trace;
     std::map<QString, std::vector<Edit>> _edits;
     std::map<QString, std::vector<std::int64_t>> _deletions;
+    // Deleted while the other device held an edit of it not yet on the server.
+    std::set<QString> _contested;
 };
 
 TEST(TwoDeviceSimulationTest, EverySeedEndsWithBothDevicesAndTheServerInStep)

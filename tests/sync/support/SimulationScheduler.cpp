@@ -2,6 +2,9 @@
 
 #include "platform/core/Clock.h"
 
+#include <iterator>
+#include <map>
+
 namespace tests::sync {
 
 namespace {
@@ -54,18 +57,29 @@ bool SimulationScheduler::runOneDue()
     {
         std::lock_guard lock(_mutex);
         const std::int64_t now = platform::Clock::now();
-        std::vector<std::size_t> due;
+        // Each device's queue runs its blocks in the order they fall due, the
+        // earlier scheduled first among equals; the seed picks whose turn it is.
+        std::map<int, std::size_t> nextOfDevice;
         for (std::size_t index = 0; index < _entries.size(); ++index) {
-            if (_entries[index].due <= now) {
-                due.push_back(index);
+            const Entry& candidate = _entries[index];
+            if (candidate.due > now) {
+                continue;
+            }
+            const auto next = nextOfDevice.find(candidate.device);
+            if (next == nextOfDevice.end()) {
+                nextOfDevice.emplace(candidate.device, index);
+            } else if (candidate.due < _entries[next->second].due) {
+                next->second = index;
             }
         }
-        if (due.empty()) {
+        if (nextOfDevice.empty()) {
             return false;
         }
-        const std::size_t chosen = due[std::uniform_int_distribution<std::size_t>(0, due.size() - 1)(_random)];
-        entry = std::move(_entries[chosen]);
-        _entries.erase(_entries.begin() + static_cast<std::ptrdiff_t>(chosen));
+        auto chosen = nextOfDevice.begin();
+        std::advance(chosen, static_cast<std::ptrdiff_t>(
+                                 std::uniform_int_distribution<std::size_t>(0, nextOfDevice.size() - 1)(_random)));
+        entry = std::move(_entries[chosen->second]);
+        _entries.erase(_entries.begin() + static_cast<std::ptrdiff_t>(chosen->second));
     }
     if (_entered) {
         _entered(entry.device);

@@ -17,10 +17,10 @@ class ManualClock;
 namespace tests::sync {
 
 // One queue for every device of a simulation: blocks fall due on the process
-// clock (a manual clock), and among those due the next to run is drawn from a
-// seeded generator, so the answers of concurrent requests, of one device or
-// of several, arrive in an order the seed alone decides. Before a block runs,
-// the owner is told whose block it is.
+// clock (a manual clock); each device's blocks run in the order they fall due,
+// as on its own queue, and which device runs next is drawn from a seeded
+// generator, so the devices' work interleaves in an order the seed alone
+// decides. Before a block runs, the owner is told whose block it is.
 class SimulationScheduler {
 public:
     using Block = platform::cloud::Scheduler::Block;
@@ -34,7 +34,7 @@ public:
 
     void schedule(int device, Block block, std::chrono::milliseconds delay);
 
-    // Runs one of the due blocks, drawn by the seed; false when none is due.
+    // Runs the next due block of a device drawn by the seed; false when none is due.
     bool runOneDue();
     std::size_t pendingCount() const;
     std::optional<std::int64_t> nextDueTime() const;
