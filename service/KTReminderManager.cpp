@@ -180,9 +180,11 @@ void KTReminderManager::deleteReminder(const std::shared_ptr<KTReminderObject>& 
         return;
     }
     cloudKitManager()->deleteReminderOnCloudKit(reminder, false, nullptr, [this, reminder](const auto&) {
-        // Kept as a hidden tombstone, so the next full sync deletes the record.
+        // Kept as a hidden tombstone, so the next full sync deletes the record;
+        // written over a copy a sync stored again meanwhile, which would
+        // otherwise refuse the tombstone and bring the reminder back.
         reminder->setShouldDeleteRemote(true);
-        _database.addReminder(reminder, nullptr);
+        _database.bulkUpdateReminders({reminder}, false, true, nullptr);
     });
 }
 

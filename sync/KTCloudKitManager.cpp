@@ -373,7 +373,7 @@ void KTCloudKitManager::fetchRecord(const RecordID& recordID, bool useSharedData
                                     RecordSuccess success, KTCloudKitFailure failure)
 {
     if (!hasiCloudAccess()) {
-        fail(failure, std::nullopt);
+        _failLater(failure);
         return;
     }
     _database(useSharedDatabase)
@@ -1439,6 +1439,15 @@ void KTCloudKitManager::_checkForDeletedItems(
 
 // Record operations for the reminder service
 
+void KTCloudKitManager::_failLater(KTCloudKitFailure failure) const
+{
+    // On the cloud's queue like every other answer: a caller that goes on to
+    // store something after the call finds its own store work done first.
+    if (failure) {
+        _environment.scheduler->schedule([failure = std::move(failure)] { failure(std::nullopt); });
+    }
+}
+
 bool KTCloudKitManager::_reachesPrivateZone() const
 {
     // Before the pass has learnt the zone a record would land in the default
@@ -1450,7 +1459,7 @@ void KTCloudKitManager::saveReminderToCloudKit(const std::shared_ptr<KTReminderO
                                                KTCloudKitSuccess success, KTCloudKitFailure error)
 {
     if (!reminder || !_reachesPrivateZone()) {
-        fail(error, std::nullopt);
+        _failLater(error);
         return;
     }
     const auto record = createRecordFromReminder(*reminder);
@@ -1491,7 +1500,7 @@ void KTCloudKitManager::updateReminderOnCloudKit(const std::shared_ptr<KTReminde
                                                  KTCloudKitSuccess success, KTCloudKitFailure error)
 {
     if (!reminder) {
-        fail(error, std::nullopt);
+        _failLater(error);
         return;
     }
     const auto fields = reminder->snapshot();
@@ -1502,7 +1511,7 @@ void KTCloudKitManager::updateReminderOnCloudKit(const std::shared_ptr<KTReminde
     }
     const bool shared = sharedZone.has_value();
     if (!shared && !_reachesPrivateZone()) {
-        fail(error, std::nullopt);
+        _failLater(error);
         return;
     }
     const RecordID recordID = shared ? RecordID(name, *sharedZone) : ckRecordIDWithRecordName(name);
@@ -1568,7 +1577,7 @@ void KTCloudKitManager::deleteReminderOnCloudKit(const std::shared_ptr<KTReminde
                                                  KTCloudKitSuccess success, KTCloudKitFailure error)
 {
     if (!reminder || !_reachesPrivateZone()) {
-        fail(error, std::nullopt);
+        _failLater(error);
         return;
     }
     const auto fields = reminder->snapshot();
@@ -1611,7 +1620,7 @@ void KTCloudKitManager::bulkUpdateRemindersOnCloudKit(const std::vector<std::sha
                                                       KTCloudKitBulkCompletion completion, KTCloudKitFailure error)
 {
     if (!_reachesPrivateZone()) {
-        fail(error, std::nullopt);
+        _failLater(error);
         return;
     }
     std::vector<RecordPtr> records;

@@ -149,6 +149,8 @@ private:
     void _createPrivateZone(std::function<void()> completion, ModifyFailure failure);
 
     bool _reachesPrivateZone() const;
+    // Answers "no access" on the scheduler, as a request would.
+    void _failLater(KTCloudKitFailure failure) const;
     bool _isConnected() const;
     bool _isCloudKitOn() const;
     void _onMain(std::function<void()> block) const;
