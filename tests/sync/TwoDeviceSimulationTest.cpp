@@ -5,7 +5,7 @@
 // runs two more passes, both devices and the server must agree.
 //
 // A failing seed prints its trace. Replay one seed with
-//   TARN_SYNC_SIMULATION_SEED=<seed> ctest -R sync_TwoDeviceSimulationTest --output-on-failure
+//   TARN_SYNC_SIMULATION_SEED=<seed> build/tests/sync/sync_TwoDeviceSimulationTest
 // (the trace is printed for a replayed seed even when it passes).
 
 #include "sync/KTCloudKitManager.h"
@@ -64,6 +64,7 @@ constexpr bool kSanitized = false;
 #endif
 
 constexpr int kSeeds = kSanitized ? 20 : 200;
+constexpr int kParts = 4;
 constexpr int kStepsPerSeed = 140;
 constexpr int kDeviceCount = 2;
 const auto kContainer = QStringLiteral("iCloud.test.Simulation");
@@ -648,14 +649,22 @@ private:
     std::set<QString> _contested;
 };
 
-TEST(TwoDeviceSimulationTest, EverySeedEndsWithBothDevicesAndTheServerInStep)
+// The seeds in parts, so that the test runner runs them side by side.
+class TwoDeviceSimulationTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(TwoDeviceSimulationTest, EverySeedEndsWithBothDevicesAndTheServerInStep)
 {
     std::vector<std::uint64_t> seeds;
     const QByteArray replay = qgetenv(kSeedVariable);
     if (!replay.isEmpty()) {
+        if (GetParam() != 0) {
+            GTEST_SKIP() << "replaying one seed in the first part";
+        }
         seeds.push_back(replay.toULongLong());
     } else {
-        for (int seed = 1; seed <= kSeeds; ++seed) {
+        const int first = GetParam() * kSeeds / kParts + 1;
+        const int last = (GetParam() + 1) * kSeeds / kParts;
+        for (int seed = first; seed <= last; ++seed) {
             seeds.push_back(static_cast<std::uint64_t>(seed));
         }
     }
@@ -676,5 +685,7 @@ TEST(TwoDeviceSimulationTest, EverySeedEndsWithBothDevicesAndTheServerInStep)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, TwoDeviceSimulationTest, ::testing::Range(0, kParts));
 
 } // namespace
