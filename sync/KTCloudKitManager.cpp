@@ -60,19 +60,6 @@ constexpr std::chrono::milliseconds kPassTimeout{60'000};
 constexpr int kMaxAttempts = 3;
 const auto kDefaultZoneLog = QStringLiteral("Stopped from adding a default zone Reminder");
 
-KTCloudKitError serviceError(const CloudError& error)
-{
-    return KTCloudKitError{error.codeValue(), error.description(), CloudError::domain()};
-}
-
-void fail(const KTCloudKitFailure& failure, const std::optional<CloudError>& error)
-{
-    if (!failure) {
-        return;
-    }
-    failure(error ? std::optional<KTCloudKitError>(serviceError(*error)) : std::nullopt);
-}
-
 KTCloudKitAccountStatus accountStatusOf(platform::cloud::AccountStatus status)
 {
     switch (status) {
@@ -196,8 +183,9 @@ void KTCloudKitManager::accountStatus(KTCloudKitAccountStatusCompletion completi
         [completion = std::move(completion)](platform::cloud::AccountStatus status,
                                              const std::optional<CloudError>& error) {
             if (completion) {
-                completion(accountStatusOf(status),
-                           error ? std::optional<KTCloudKitError>(serviceError(*error)) : std::nullopt);
+                completion(accountStatusOf(status), error ? std::optional<KTCloudKitError>(
+                                                                KTCloudKitErrorHandler::serviceError(*error))
+                                                          : std::nullopt);
             }
         });
 }
@@ -231,7 +219,8 @@ void KTCloudKitManager::resetSyncCache()
 
 void KTCloudKitManager::_postSyncError(const CloudError& error) const
 {
-    platform::NotificationCenter::defaultCenter().post(kSyncErrorNotification, serviceError(error));
+    platform::NotificationCenter::defaultCenter().post(kSyncErrorNotification,
+                                                       KTCloudKitErrorHandler::serviceError(error));
 }
 
 bool KTCloudKitManager::_retryAfter(const CloudError& error, std::function<void()> block) const
@@ -395,15 +384,41 @@ void KTCloudKitManager::fetchRecord(const RecordID& recordID, bool useSharedData
                               again->fetchRecord(recordID, useSharedDatabase, false, success, failure);
                           }
                       }))) {
-                    fail(failure, error);
+                    KTCloudKitErrorHandler::fail(failure, error);
                 }
                 return;
             default:
                 self->_postSyncError(*error);
-                fail(failure, error);
+                KTCloudKitErrorHandler::fail(failure, error);
                 return;
             }
         });
+}
+
+void KTCloudKitManager::fetchPrivateRecordZoneWithCompletion(KTCloudKitSuccess success, KTCloudKitFailure failure)
+{
+    if (!hasiCloudAccess()) {
+        KTCloudKitErrorHandler::fail(failure, std::nullopt);
+        return;
+    }
+    fetchPrivateRecordZone(std::move(success),
+                           [failure](const CloudError& error) { KTCloudKitErrorHandler::fail(failure, error); });
+}
+
+void KTCloudKitManager::fetchRecordOnCloudkitWithRecordID(const RecordID& recordID, bool useSharedDatabase,
+                                                          bool shouldRetry, KTCloudKitRecordSuccess success,
+                                                          KTCloudKitFailure failure)
+{
+    fetchRecord(recordID, useSharedDatabase, shouldRetry, std::move(success), std::move(failure));
+}
+
+void KTCloudKitManager::saveRecordsToCloudkit(std::vector<RecordPtr> records, std::vector<RecordID> recordIDsToDelete,
+                                              bool overwriteValues, bool useSharedDatabase, bool shouldRetry,
+                                              KTCloudKitModifySuccess success, KTCloudKitFailure failure)
+{
+    saveRecords(std::move(records), std::move(recordIDsToDelete), overwriteValues, useSharedDatabase, shouldRetry,
+                std::move(success),
+                [failure](const CloudError& error) { KTCloudKitErrorHandler::fail(failure, error); });
 }
 
 void KTCloudKitManager::saveRecords(std::vector<RecordPtr> records, std::vector<RecordID> recordIDsToDelete,
@@ -654,38 +669,44 @@ void KTCloudKitManager::_startPass()
                         if (!self || !self->_isCurrent(generation)) {
                             return;
                         }
-                        self->_handleLocalDeletions(generation, [weak, generation, failure] {
+                        self->handleSharedChanges([weak, generation, failure] {
                             auto self = weak.lock();
                             if (!self || !self->_isCurrent(generation)) {
                                 return;
                             }
-                            self->_checkForDeletedItems(generation, nullptr, 0, [weak, generation, failure] {
+                            self->_handleLocalDeletions(generation, [weak, generation, failure] {
                                 auto self = weak.lock();
                                 if (!self || !self->_isCurrent(generation)) {
                                     return;
                                 }
-                                const auto finish = [weak, generation] {
-                                    if (auto self = weak.lock()) {
-                                        if (self->_environment.reminders) {
-                                            self->_environment.reminders->deDupeDatabase();
-                                        }
-                                        self->_endPass(generation, std::nullopt);
+                                self->_checkForDeletedItems(generation, nullptr, 0, [weak, generation, failure] {
+                                    auto self = weak.lock();
+                                    if (!self || !self->_isCurrent(generation)) {
+                                        return;
                                     }
-                                };
-                                bool uploadAgain = false;
-                                {
-                                    std::lock_guard lock(self->_mutex);
-                                    uploadAgain = std::exchange(self->_uploadAgain, false);
-                                }
-                                // An edit the server no longer had a record for goes up
-                                // in this pass, so a device that looks next finds it.
-                                if (uploadAgain) {
-                                    self->_pushLocalAdditions(generation, finish, failure);
-                                } else {
-                                    finish();
-                                }
+                                    const auto finish = [weak, generation] {
+                                        if (auto self = weak.lock()) {
+                                            if (self->_environment.reminders) {
+                                                self->_environment.reminders->deDupeDatabase();
+                                            }
+                                            self->_endPass(generation, std::nullopt);
+                                        }
+                                    };
+                                    bool uploadAgain = false;
+                                    {
+                                        std::lock_guard lock(self->_mutex);
+                                        uploadAgain = std::exchange(self->_uploadAgain, false);
+                                    }
+                                    // An edit the server no longer had a record for goes up
+                                    // in this pass, so a device that looks next finds it.
+                                    if (uploadAgain) {
+                                        self->_pushLocalAdditions(generation, finish, failure);
+                                    } else {
+                                        finish();
+                                    }
+                                });
                             });
-                        });
+                        }, false);
                     }, failure);
                 }, failure);
             }, failure);
@@ -1302,22 +1323,26 @@ void KTCloudKitManager::_handleMissingRecord(const std::shared_ptr<KTReminderObj
 void KTCloudKitManager::_deleteTombstones(const std::vector<std::shared_ptr<KTReminderObject>>& tombstones,
                                           std::function<void()> completion)
 {
-    std::vector<RecordID> privateIDs;
+    std::vector<std::shared_ptr<KTReminderObject>> owned;
     std::vector<std::shared_ptr<KTReminderObject>> shared;
-    std::map<RecordID, std::shared_ptr<KTReminderObject>> byID;
     for (const auto& tombstone : tombstones) {
-        if (tombstone->sharedZoneID()) {
-            shared.push_back(tombstone);
-            continue;
-        }
+        (tombstone->sharedZoneID() ? shared : owned).push_back(tombstone);
+    }
+    // A reminder shared with this account is left, not deleted for its owner.
+    if (!shared.empty()) {
+        _leaveSharedTombstones(shared, [weak = weak_from_this(), owned, completion] {
+            if (auto self = weak.lock()) {
+                self->_deleteTombstones(owned, completion);
+            }
+        });
+        return;
+    }
+    std::vector<RecordID> privateIDs;
+    std::map<RecordID, std::shared_ptr<KTReminderObject>> byID;
+    for (const auto& tombstone : owned) {
         const RecordID recordID = ckRecordIDWithRecordName(tombstone->reminderID().value_or(QString()));
         privateIDs.push_back(recordID);
         byID.emplace(recordID, tombstone);
-    }
-    // A reminder shared with this account is left, not deleted for its owner;
-    // leaving a share comes with sharing, so its tombstone only goes away here.
-    for (const auto& tombstone : shared) {
-        _environment.reminders->deleteReminder(tombstone, false);
     }
     if (privateIDs.empty()) {
         if (completion) {
@@ -1477,7 +1502,7 @@ void KTCloudKitManager::saveReminderToCloudKit(const std::shared_ptr<KTReminderO
             return;
         case KTCloudKitErrorType::ServerRecordChanged:
             platform::Log::write(kRecordAlreadyExists);
-            fail(error, saveError);
+            KTCloudKitErrorHandler::fail(error, saveError);
             return;
         case KTCloudKitErrorType::Retry:
             if (shouldRetry && self->_retryAfter(*saveError, [weak, reminder, success, error] {
@@ -1490,7 +1515,7 @@ void KTCloudKitManager::saveReminderToCloudKit(const std::shared_ptr<KTReminderO
             [[fallthrough]];
         default:
             self->_postSyncError(*saveError);
-            fail(error, saveError);
+            KTCloudKitErrorHandler::fail(error, saveError);
             return;
         }
     });
@@ -1569,14 +1594,23 @@ void KTCloudKitManager::_saveUpdatedRecord(const std::shared_ptr<KTReminderObjec
                                          error);
                 return;
             }
-            fail(error, failure);
+            KTCloudKitErrorHandler::fail(error, failure);
         });
 }
 
 void KTCloudKitManager::deleteReminderOnCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
                                                  KTCloudKitSuccess success, KTCloudKitFailure error)
 {
-    if (!reminder || !_reachesPrivateZone()) {
+    if (!reminder || !hasiCloudAccess()) {
+        _failLater(error);
+        return;
+    }
+    // A reminder shared with the user is not the user's to delete: the share is left.
+    if (reminder->sharedZoneID()) {
+        leaveCKShareForReminder(reminder, std::nullopt, std::move(success), std::move(error));
+        return;
+    }
+    if (!_reachesPrivateZone()) {
         _failLater(error);
         return;
     }
@@ -1604,12 +1638,12 @@ void KTCloudKitManager::deleteReminderOnCloudKit(const std::shared_ptr<KTReminde
                               again->deleteReminderOnCloudKit(reminder, false, success, error);
                           }
                       }))) {
-                    fail(error, deleteError);
+                    KTCloudKitErrorHandler::fail(error, deleteError);
                 }
                 return;
             default:
                 self->_postSyncError(*deleteError);
-                fail(error, deleteError);
+                KTCloudKitErrorHandler::fail(error, deleteError);
                 return;
             }
         });
@@ -1639,5 +1673,5 @@ void KTCloudKitManager::bulkUpdateRemindersOnCloudKit(const std::vector<std::sha
                 completion();
             }
         },
-        [error](const CloudError& failure) { fail(error, failure); });
+        [error](const CloudError& failure) { KTCloudKitErrorHandler::fail(error, failure); });
 }
