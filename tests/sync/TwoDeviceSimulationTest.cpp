@@ -104,9 +104,9 @@ struct Device {
         environment.isCloudKitOn = [this] { return syncOn; };
         environment.mainQueue = [queue](std::function<void()> block) { queue->schedule(std::move(block)); };
         manager = KTCloudKitManager::make(std::move(environment));
-        database = std::make_unique<KTDatabase>(files.filePath(QStringLiteral("Quenlow.sqlite")),
-                                                qEnvironmentVariable("TARN_TEST_RESOURCES") +
-                                                    QStringLiteral("/Quenlow.momd"));
+        database =
+            std::make_unique<KTDatabase>(files.filePath(QStringLiteral("Quenlow.sqlite")),
+                                         qEnvironmentVariable("TARN_TEST_RESOURCES") + QStringLiteral("/Quenlow.momd"));
         center = std::make_shared<platform::notifications::UserNotificationCenter>(
             std::make_unique<platform::notifications::RecordingBackend>(), std::nullopt);
         reminders = std::make_unique<KTReminderManager>(*database, manager, center);
@@ -324,7 +324,8 @@ private:
         const int kind = live.empty() ? 0 : _draw(100);
         if (kind < 22) {
             const QString identifier = QStringLiteral("r%1-%2").arg(_seed).arg(++_created);
-            auto builder = tests::ReminderBuilder().withID(identifier).titled(QStringLiteral("Reminder %1").arg(_created));
+            auto builder =
+                tests::ReminderBuilder().withID(identifier).titled(QStringLiteral("Reminder %1").arg(_created));
             if (_chance(40)) {
                 const KTDate due(platform::Clock::now() + 3'600'000LL * (1 + _draw(48)));
                 builder.dueAt(due).firingAt(due).repeating(_chance(50) ? KTRepeatTypeDaily : KTRepeatTypeNone);
@@ -389,14 +390,14 @@ private:
             }
             const auto old = before.find(identifier);
             const bool changed = old == before.end() || old->second.shouldDeleteRemote ||
-                                 old->second.modified_date != fields.modified_date ||
-                                 _differs(old->second, fields);
+                                 old->second.modified_date != fields.modified_date || _differs(old->second, fields);
             if (changed) {
                 // The user's values; the sync's own marks are compared elsewhere.
                 KTReminderFields values = fields;
                 values.didPersistToiCloud = true;
                 values.hasLocalChanges = false;
-                _edits[identifier].push_back(Edit{fields.modified_date ? fields.modified_date->milliseconds() : 0, values});
+                _edits[identifier].push_back(
+                    Edit{fields.modified_date ? fields.modified_date->milliseconds() : 0, values});
             }
         }
         for (const auto& [identifier, fields] : before) {
@@ -466,10 +467,9 @@ private:
     void _injectFault(int index)
     {
         auto& device = _device(index);
-        static constexpr std::array kRequests{FaultInjector::Request::ModifyRecords,
-                                              FaultInjector::Request::FetchRecords,
-                                              FaultInjector::Request::FetchDatabaseChanges,
-                                              FaultInjector::Request::FetchRecordZoneChanges};
+        static constexpr std::array kRequests{
+            FaultInjector::Request::ModifyRecords, FaultInjector::Request::FetchRecords,
+            FaultInjector::Request::FetchDatabaseChanges, FaultInjector::Request::FetchRecordZoneChanges};
         FaultInjector::Rule rule;
         rule.request = kRequests[static_cast<std::size_t>(_draw(static_cast<int>(kRequests.size())))];
         const auto requestName = [&rule] { return _requestName(*rule.request); };
@@ -482,7 +482,9 @@ private:
             rule.code = CloudErrorCode::RequestRateLimited;
             rule.retryAfterSeconds = 1 + _draw(5);
             rule.times = 1 + _draw(3);
-            _log(QStringLiteral("%1 retry-after on request %2, %3 times").arg(device.name, requestName()).arg(rule.times));
+            _log(QStringLiteral("%1 retry-after on request %2, %3 times")
+                     .arg(device.name, requestName())
+                     .arg(rule.times));
             break;
         case 2: {
             // The first request too large, then the second of its parts fails: a partial failure.
@@ -515,7 +517,8 @@ private:
             // Answered after the pass's time-out: a late callback. Only reads
             // are held back: a save held back past a later deletion of its
             // record would be applied after it.
-            rule.request = _chance(50) ? FaultInjector::Request::FetchRecords : FaultInjector::Request::FetchRecordZoneChanges;
+            rule.request =
+                _chance(50) ? FaultInjector::Request::FetchRecords : FaultInjector::Request::FetchRecordZoneChanges;
             rule.fault = FaultInjector::Fault::Delay;
             rule.delay = std::chrono::milliseconds(61'000 + _draw(30'000));
             _log(QStringLiteral("%1 late answer to request %2 after %3 ms")
@@ -523,7 +526,8 @@ private:
                      .arg(rule.delay.count()));
             break;
         default:
-            rule.request = _chance(50) ? FaultInjector::Request::FetchDatabaseChanges : FaultInjector::Request::FetchRecords;
+            rule.request =
+                _chance(50) ? FaultInjector::Request::FetchDatabaseChanges : FaultInjector::Request::FetchRecords;
             rule.fault = FaultInjector::Fault::Delay;
             rule.delay = std::chrono::milliseconds(200 + _draw(5'000));
             _log(QStringLiteral("%1 slow answer to request %2").arg(device.name, requestName()));
@@ -611,8 +615,9 @@ private:
             }
         }
         for (const auto& [identifier, edits] : _edits) {
-            const auto last = std::max_element(edits.begin(), edits.end(),
-                                               [](const Edit& left, const Edit& right) { return left.modified < right.modified; });
+            const auto last = std::max_element(edits.begin(), edits.end(), [](const Edit& left, const Edit& right) {
+                return left.modified < right.modified;
+            });
             const auto deletions = _deletions.find(identifier);
             const bool deletedSinceLastEdit =
                 deletions != _deletions.end() && !_contested.count(identifier) &&

@@ -12,7 +12,11 @@ namespace {
 // A device's face of the shared queue.
 class DeviceQueue final : public platform::cloud::Scheduler {
 public:
-    DeviceQueue(SimulationScheduler& owner, int device) : _owner(owner), _device(device) {}
+    DeviceQueue(SimulationScheduler& owner, int device)
+        : _owner(owner)
+        , _device(device)
+    {
+    }
 
     void schedule(Block block, std::chrono::milliseconds delay) override
     {
