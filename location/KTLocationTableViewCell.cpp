@@ -102,6 +102,10 @@ void KTLocationTableViewCell::addConstraints()
     KTLocationRowStyle::apply(*this, kIconName);
 
     KTTextField& title = *cellTitle();
+    // A face's style name would win over the weight of the demi-bold runs; the weight alone picks the face.
+    QFont titleFont = title.font();
+    titleFont.setStyleName(QString());
+    title.setFont(titleFont);
     title.setTextFormat(Qt::RichText);
     title.setWordWrap(false);
     title.setContentCompressionResistancePriority(250, Qt::Horizontal);

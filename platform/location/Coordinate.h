@@ -24,8 +24,7 @@ struct CoordinateRegion {
 
     // The region that spans the distances (north to south, west to east, in
     // metres) around the centre.
-    static CoordinateRegion withDistance(const Coordinate& center, double latitudinalMeters,
-                                         double longitudinalMeters);
+    static CoordinateRegion withDistance(const Coordinate& center, double latitudinalMeters, double longitudinalMeters);
     bool contains(const Coordinate& coordinate) const;
 };
 

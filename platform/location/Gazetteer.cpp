@@ -147,8 +147,7 @@ std::shared_ptr<const Gazetteer> Gazetteer::parse(const QByteArray& text, QStrin
                              {fields.at(4).toDouble(&latitudeRead), fields.at(5).toDouble(&longitudeRead)},
                              fields.at(6).toUInt(&populationRead),
                              field(fields, 7)};
-        if (place.name.isEmpty() || !latitudeRead || !longitudeRead || !populationRead ||
-            !place.coordinate.isValid()) {
+        if (place.name.isEmpty() || !latitudeRead || !longitudeRead || !populationRead || !place.coordinate.isValid()) {
             continue;
         }
         gazetteer->_places.push_back(std::move(place));
@@ -237,9 +236,9 @@ std::vector<Gazetteer::Match> Gazetteer::rank(const QString& foldedQuery, const 
         if (++looked % kCancelCheckInterval == 0 && cancelled && cancelled->load()) {
             break;
         }
-        const int tier = it->offset != 0                              ? LaterWord
+        const int tier = it->offset != 0                                   ? LaterWord
                          : _foldedNames[it->place].size() == wanted.size() ? ExactName
-                                                                            : NameBeginning;
+                                                                           : NameBeginning;
         candidates.push_back({it->place, it->offset, tier, 0});
     }
     // One candidate per place: its best tier, at its first word.
@@ -272,8 +271,8 @@ std::vector<Gazetteer::Match> Gazetteer::rank(const QString& foldedQuery, const 
                       better);
     // The query covers its length of folded text from the word on; back in the name that is
     // the text from the word's first character to the last one covered.
-    const auto covered = static_cast<std::size_t>(foldedQuery.endsWith(QLatin1Char(' ')) ? wanted.size() - 1
-                                                                                          : wanted.size());
+    const auto covered =
+        static_cast<std::size_t>(foldedQuery.endsWith(QLatin1Char(' ')) ? wanted.size() - 1 : wanted.size());
     std::vector<std::pair<int, int>> origins;
     for (std::size_t index = 0; index < kept; ++index) {
         const Candidate& candidate = candidates[index];

@@ -27,7 +27,7 @@ namespace {
 constexpr double kInitialScale = MapProjection::worldSize / 512;
 // Graticule steps in degrees; the step shows between two and six lines across the view.
 constexpr std::array<double, 16> kGraticuleSteps{0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2,
-                                                 0.5,   1,     2,     5,    10,   15,   30,   60};
+                                                 0.5,   1,     2,     5,    10,   15,   30,  60};
 constexpr double kMostGraticuleLines = 6;
 constexpr double kGraticuleWidth = 1;
 constexpr double kDegreesAround = 360;
@@ -198,8 +198,8 @@ void MapView::placePins()
     for (std::size_t index = 0; index < _pins.size(); ++index) {
         if (PinAnnotationView* pin = _pins[index]) {
             const QPointF tip = convertCoordinate(_annotations[index].coordinate);
-            pin->setFrame({tip - PinAnnotationView::tipOffset(),
-                           QSizeF(PinAnnotationView::width, PinAnnotationView::height)});
+            pin->setFrame(
+                {tip - PinAnnotationView::tipOffset(), QSizeF(PinAnnotationView::width, PinAnnotationView::height)});
         }
     }
 }
@@ -246,21 +246,30 @@ void MapView::drawPlaceNames(QPainter& painter, const QRectF& mapRect)
         const QString& name = gazetteer->place(index).name;
         const QPointF point = (gazetteer->mapPoint(index) - mapRect.topLeft()) / _scale;
         const QSizeF textSize = metrics.size(Qt::TextSingleLine, name);
-        const QRectF label(point.x() - textSize.width() / 2, point.y() + kLabelDotRadius + kLabelGap / 2,
-                           textSize.width(), textSize.height());
-        const QRectF spot = label.united(QRectF(point.x() - kLabelDotRadius, point.y() - kLabelDotRadius,
-                                                2 * kLabelDotRadius, 2 * kLabelDotRadius));
-        const QRectF room = spot.adjusted(-kLabelGap, -kLabelGap, kLabelGap, kLabelGap);
-        if (!bounds.contains(spot) ||
-            std::any_of(taken.begin(), taken.end(), [&room](const QRectF& other) { return other.intersects(room); })) {
+        const QRectF dot(point.x() - kLabelDotRadius, point.y() - kLabelDotRadius, 2 * kLabelDotRadius,
+                         2 * kLabelDotRadius);
+        // Below the dot, else beside it, clear of a pin standing on it.
+        const double besideOffset = PinAnnotationView::width / 2 + kLabelGap + 1;
+        const std::array<QRectF, 3> places{
+            QRectF(QPointF(point.x() - textSize.width() / 2, point.y() + kLabelDotRadius + kLabelGap / 2), textSize),
+            QRectF(QPointF(point.x() + besideOffset, point.y() - textSize.height() / 2), textSize),
+            QRectF(QPointF(point.x() - besideOffset - textSize.width(), point.y() - textSize.height() / 2), textSize)};
+        const auto free = [&](const QRectF& label) {
+            const QRectF room = label.adjusted(-kLabelGap, -kLabelGap, kLabelGap, kLabelGap);
+            return bounds.contains(label.united(dot)) &&
+                   std::none_of(taken.begin(), taken.end(),
+                                [&room](const QRectF& other) { return other.intersects(room); });
+        };
+        const auto label = std::find_if(places.begin(), places.end(), free);
+        if (label == places.end()) {
             continue;
         }
-        taken.push_back(spot);
+        taken.push_back(label->united(dot));
         painter.setPen(Qt::NoPen);
         painter.setBrush(labelColor);
         painter.drawEllipse(point, kLabelDotRadius, kLabelDotRadius);
         painter.setPen(labelColor);
-        painter.drawText(label, Qt::AlignCenter, name);
+        painter.drawText(*label, Qt::AlignCenter, name);
         _drawnPlaceNames.append(name);
     }
 }

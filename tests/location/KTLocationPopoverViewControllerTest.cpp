@@ -417,7 +417,7 @@ TEST_F(KTLocationPopoverViewControllerTest, QuickHandsAndLateSearches)
     // Editing starts and the place is chosen again before the switch to the list has ended: the map stays.
     clickSearchField();
     type(QStringLiteral("x"));
-    animationDriver->tick();
+    tick();
     picker->onSetMapItem(picker->mapItem());
     settle();
     EXPECT_TRUE(showsMap());

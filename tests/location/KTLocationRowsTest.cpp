@@ -126,6 +126,13 @@ TEST_F(KTLocationRowsTest, ASuggestionShowsItsMatchInDemiBoldCutToTheTitle)
         EXPECT_EQ(cell->subtitle(), QStringLiteral("France"));
         EXPECT_EQ(cell->attributedTitle().font(), KTFont::appFontOfSize(13));
     }
+    // The demi-bold letters are drawn heavier: the label's picture differs from the plain one.
+    cell->onSetLocalSearchCompletion({QStringLiteral("Paris"), {}, QString(), nullptr, 0});
+    cell->layoutSubtreeIfNeeded();
+    const QImage plain = cell->cellTitle()->grab().toImage();
+    cell->onSetLocalSearchCompletion({QStringLiteral("Paris"), {{0, 3}}, QString(), nullptr, 0});
+    cell->layoutSubtreeIfNeeded();
+    EXPECT_NE(cell->cellTitle()->grab().toImage(), plain);
     // A result whose address is unknown has an empty subtitle.
     cell->onSetMapItem({QStringLiteral("Current Location"), {{1, 2}, {}, {}}});
     EXPECT_TRUE(cell->subtitle().isEmpty());

@@ -31,7 +31,8 @@ struct City {
 std::string clean(const char* text)
 {
     std::string value = text ? text : "";
-    std::replace_if(value.begin(), value.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+    std::replace_if(
+        value.begin(), value.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
     return value;
 }
 

@@ -7,10 +7,9 @@
 #include "platform/location/LocationManager.h"
 #include "platform/location/LocationSettings.h"
 #include "platform/defaults/UserDefaults.h"
-#include "platform/ui/animation/Animator.h"
-#include "platform/ui/animation/ManualAnimationDriver.h"
 #include "tests/service/support/ApplicationBundleScope.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ManualAnimationScope.h"
 #include "tests/support/ReminderBuilder.h"
 #include "toolkit/KTBasePopoverViewControllerDelegate.h"
 
@@ -58,11 +57,14 @@ inline QByteArray nmeaFix(double latitude, double longitude)
 }
 
 // The picker on the fixture gazetteer, its fix from a simulated NMEA receiver
-// (none until fixAt() is given one), a manual animation driver, and the
+// (none until fixAt() is given one), a manual clock and animation driver, and the
 // location status the test sets. Given / When / Then in the tests.
 class PickerFixture : public ::testing::Test {
 protected:
     static constexpr QSize kPopoverSize{340, 390};
+    static constexpr std::int64_t kFrameMilliseconds = 16;
+    // Half a second: longer than any of the picker's animations.
+    static constexpr int kFramesToSettle = 32;
 
     PickerFixture()
     {
@@ -80,9 +82,6 @@ protected:
             _feeds.emplace_back(buffer);
             return source;
         });
-        auto driver = std::make_unique<platform::ui::ManualAnimationDriver>();
-        animationDriver = driver.get();
-        platform::ui::Animator::shared().setDriver(std::move(driver));
         platform::UserDefaults::standard().remove(KTLegacyLocationPopoverViewController::kRecentsAutosaveName);
         setStatus(platform::location::AuthorizationStatus::Authorized);
     }
@@ -92,7 +91,6 @@ protected:
         picker.reset();
         window.reset();
         drainMainQueue();
-        platform::ui::Animator::shared().setDriver(nullptr);
         platform::location::LocationManager::setSourceFactory({});
         platform::location::Gazetteer::setShared(nullptr);
         platform::location::LocationSettings::storeAuthorizationStatus(
@@ -135,13 +133,16 @@ protected:
         return result;
     }
 
+    // One frame of the animations, a sixtieth of a second on.
+    void tick() { animations.advance(kFrameMilliseconds); }
+
     // Runs what is queued and the animations to their end.
     void settle()
     {
         for (int step = 0; step < 3; ++step) {
             drainMainQueue();
-            for (int frame = 0; frame < 12; ++frame) {
-                animationDriver->tick();
+            for (int frame = 0; frame < kFramesToSettle; ++frame) {
+                tick();
             }
             platform::ui::View::of(*picker->view()).layoutSubtreeIfNeeded();
         }
@@ -160,8 +161,8 @@ protected:
     }
 
     ApplicationBundleScope bundle;
+    ManualAnimationScope animations;
     RecordingPopoverHost host;
-    platform::ui::ManualAnimationDriver* animationDriver = nullptr;
     std::shared_ptr<KTReminderObject> reminder;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<KTLegacyLocationPopoverViewController> picker;
