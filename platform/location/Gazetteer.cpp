@@ -1,6 +1,7 @@
 #include "platform/location/Gazetteer.h"
 
 #include "platform/core/Bundle.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 #include "platform/location/MapProjection.h"
 #include "platform/location/SearchFolding.h"
@@ -85,6 +86,20 @@ std::shared_ptr<const Gazetteer> Gazetteer::shared()
         }
     }
     return slot;
+}
+
+std::shared_ptr<const Gazetteer> Gazetteer::sharedIfLoaded()
+{
+    const std::lock_guard lock(sharedMutex());
+    return sharedSlot();
+}
+
+void Gazetteer::loadSharedInBackground(std::function<void()> then)
+{
+    dispatch::detached([then = std::move(then)] {
+        shared();
+        dispatch::mainAsync(then);
+    });
 }
 
 void Gazetteer::setShared(std::shared_ptr<const Gazetteer> gazetteer)

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -46,6 +47,11 @@ public:
     // The bundle's gazetteer, loaded on first use (from any thread); an
     // empty one, with a log line, when the resource is missing or damaged.
     static std::shared_ptr<const Gazetteer> shared();
+    // The shared gazetteer when it is loaded already, else null.
+    static std::shared_ptr<const Gazetteer> sharedIfLoaded();
+    // Loads the shared gazetteer on a thread of its own (a tenth of a second
+    // for the bundle's), then runs the block on the main queue.
+    static void loadSharedInBackground(std::function<void()> then);
     // Puts another gazetteer in its place (tests); null loads the bundle's again.
     static void setShared(std::shared_ptr<const Gazetteer> gazetteer);
 

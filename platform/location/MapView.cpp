@@ -228,7 +228,19 @@ void MapView::drawGraticule(QPainter& painter, const QRectF& mapRect)
 void MapView::drawPlaceNames(QPainter& painter, const QRectF& mapRect)
 {
     _drawnPlaceNames.clear();
-    const std::shared_ptr<const Gazetteer> gazetteer = _gazetteer ? _gazetteer : Gazetteer::shared();
+    const std::shared_ptr<const Gazetteer> gazetteer = _gazetteer ? _gazetteer : Gazetteer::sharedIfLoaded();
+    if (!gazetteer) {
+        // Loading takes too long for a paint: the names come once it is done.
+        if (!_loadingGazetteer) {
+            _loadingGazetteer = true;
+            Gazetteer::loadSharedInBackground([map = QPointer<MapView>(this)] {
+                if (map) {
+                    map->update();
+                }
+            });
+        }
+        return;
+    }
     const QFont font = ui::Font::systemFontOfSize(kLabelFontSize);
     const QFontMetricsF metrics(font);
     painter.setFont(font);

@@ -23,7 +23,8 @@ class PinAnnotationView;
 // A map drawn by the view layer, with no tiles: the land in one neutral
 // colour, a graticule of meridians and parallels at a round step for the
 // scale, the names of the gazetteer's most populous places in sight
-// (never overlapping), and the pins of its annotations. It shows a
+// (never overlapping; the shared gazetteer is loaded off the main thread
+// first, and the names come once it is), and the pins of its annotations. It shows a
 // rectangle of Web-Mercator map points (MapProjection) at one scale both
 // ways: the rectangle keeps the view's shape. Main thread only.
 class MapView : public QWidget, public ui::View {
@@ -92,6 +93,7 @@ private:
     std::vector<QPointer<PinAnnotationView>> _pins;
     std::vector<QPointer<PinAnnotationView>> _pool;
     QStringList _drawnPlaceNames;
+    bool _loadingGazetteer = false;
 };
 
 } // namespace platform::location

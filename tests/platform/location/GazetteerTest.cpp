@@ -165,9 +165,8 @@ TEST(GazetteerTest, PlacesInAMapRectMostPopulousFirst)
 TEST(GazetteerTest, TheBundledGazetteerFindsTheCityFirst)
 {
     QString error;
-    const std::shared_ptr<const Gazetteer> gazetteer =
-        Gazetteer::load(QDir(qEnvironmentVariable("TARN_TEST_RESOURCES")).filePath(QStringLiteral("Gazetteer.tsv")),
-                        &error);
+    const std::shared_ptr<const Gazetteer> gazetteer = Gazetteer::load(
+        QDir(qEnvironmentVariable("TARN_TEST_RESOURCES")).filePath(QStringLiteral("Gazetteer.tsv")), &error);
     ASSERT_TRUE(gazetteer) << error.toStdString();
     EXPECT_GT(gazetteer->size(), 20000U);
     const std::vector<std::pair<QString, QString>> cases{

@@ -49,9 +49,10 @@ TEST(LocalSearchCompleterTest, EachKeystrokeGivesTheLatestFragmentsSuggestions)
     completer.setQueryFragment(QStringLiteral("Par"));
     ASSERT_TRUE(tests::runUntil([&] { return !delegate.updates.isEmpty(); }));
     tests::drainMainQueue();
-    EXPECT_EQ(delegate.updates,
-              QStringList{QStringLiteral(
-                  "Paris|Île-de-France Region, France Parma|Emilia-Romagna, Italy Paris|Texas, United States of America")});
+    EXPECT_EQ(
+        delegate.updates,
+        QStringList{QStringLiteral(
+            "Paris|Île-de-France Region, France Parma|Emilia-Romagna, Italy Paris|Texas, United States of America")});
     ASSERT_EQ(completer.results().size(), 3U);
     EXPECT_EQ(completer.results().front().titleHighlightRanges, (std::vector<platform::location::TextRange>{{0, 3}}));
 

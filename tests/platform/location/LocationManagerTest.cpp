@@ -28,8 +28,8 @@ QByteArray sentence(const QByteArray& body)
     for (const char c : body) {
         checksum ^= c;
     }
-    return '$' + body + '*' + QByteArray::number(static_cast<unsigned char>(checksum), 16).toUpper().rightJustified(2, '0') +
-           "\r\n";
+    return '$' + body + '*' +
+           QByteArray::number(static_cast<unsigned char>(checksum), 16).toUpper().rightJustified(2, '0') + "\r\n";
 }
 
 QByteArray fix(const char* time, const char* latitude, const char* north, const char* longitude, const char* east,
@@ -170,7 +170,8 @@ public:
     Error error() const override { return _error; }
     void startUpdates() override
     {
-        QMetaObject::invokeMethod(this, [this] { Q_EMIT errorOccurred(_error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT errorOccurred(_error); }, Qt::QueuedConnection);
     }
     void stopUpdates() override {}
     void requestUpdate(int) override {}

@@ -13,8 +13,8 @@ using platform::location::MapProjection;
 
 TEST(MapProjectionTest, CoordinatesRoundTripAndClampAtTheSquareWorldsEdge)
 {
-    for (const Coordinate coordinate : {Coordinate{0, 0}, Coordinate{48.85341, 2.3488}, Coordinate{-33.86, 151.21},
-                                        Coordinate{85, -179.9}}) {
+    for (const Coordinate coordinate :
+         {Coordinate{0, 0}, Coordinate{48.85341, 2.3488}, Coordinate{-33.86, 151.21}, Coordinate{85, -179.9}}) {
         const Coordinate back = MapProjection::coordinateForMapPoint(MapProjection::mapPointForCoordinate(coordinate));
         EXPECT_NEAR(back.latitude, coordinate.latitude, 1e-9);
         EXPECT_NEAR(back.longitude, coordinate.longitude, 1e-9);
@@ -36,7 +36,8 @@ TEST(MapProjectionTest, AFittedCircleFillsTheSpaceInsideThePadding)
     EXPECT_NEAR(shown.width() / shown.height(), 300.0 / 240.0, 1e-9);
     EXPECT_EQ(shown.center(), circle.center());
     const double pointsPerMapPoint = 240 / shown.height();
-    const Coordinate ringTop = MapProjection::coordinateForMapPoint(shown.topLeft() + QPointF(0, 20 / pointsPerMapPoint));
+    const Coordinate ringTop =
+        MapProjection::coordinateForMapPoint(shown.topLeft() + QPointF(0, 20 / pointsPerMapPoint));
     const Coordinate ringBottom =
         MapProjection::coordinateForMapPoint(shown.topLeft() + QPointF(0, 220 / pointsPerMapPoint));
     // On the ground (a sphere of the mean radius, where the projection takes the equator's) within 0.2 %.
