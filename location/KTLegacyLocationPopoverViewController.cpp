@@ -55,6 +55,9 @@ constexpr double kValueFontSize = 13;
 constexpr double kLabelKerning = 2;
 constexpr double kLowPriority = 250;
 constexpr double kSwitchDuration = 0.2;
+constexpr double kCreditFontSize = 9;
+constexpr double kCreditBottom = 4;
+const auto kCreditColor = QStringLiteral("#919191");
 const auto kTextColor = QStringLiteral("#333333");
 const auto kMapBorderColor = QStringLiteral("#a8a8a8");
 const auto kColumnIdentifier = QStringLiteral("column1");
@@ -137,6 +140,15 @@ void KTLegacyLocationPopoverViewController::addViews()
     }
     root.addSubview(*_scrollView);
 
+    // GeoNames' licence asks for the credit wherever its places show.
+    _creditLabel = new KTTextField;
+    _creditLabel->setFont(KTFont::appFontOfSize(kCreditFontSize));
+    KTColor::setTextColor(*_creditLabel, KTColor::colorFromHexString(kCreditColor));
+    _creditLabel->setText(Localized(QStringLiteral("Location_Data_Credit")));
+    _creditLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    _creditLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    root.addSubview(*_creditLabel);
+
     _searchField = new KTLocationSearchField;
     _searchField->setFont(KTFont::appFontOfSize(kSearchFontSize));
     KTColor::setTextColor(*_searchField, KTColor::colorFromHexString(kTextColor), QPalette::Text);
@@ -208,6 +220,10 @@ void KTLegacyLocationPopoverViewController::addConstraints()
     list.pin(Attribute::Left, root);
     list.pin(Attribute::Right, root);
     list.pin(Attribute::Bottom, root);
+
+    KTTextField& credit = *_creditLabel;
+    credit.pin(Attribute::Right, root, -kSideInset);
+    credit.pin(Attribute::Bottom, root, -kCreditBottom);
 
     platform::location::MapView& map = *_mapView;
     (map.topAnchor() == field.bottomAnchor() + kMapGap)->setActive(true);
@@ -474,7 +490,8 @@ std::vector<QWidget*> KTLegacyLocationPopoverViewController::_mapSide() const
 
 std::vector<QWidget*> KTLegacyLocationPopoverViewController::_permissionHiddenViews() const
 {
-    return {_searchField, _scrollView, _mapView, _distanceLabel, _distanceValue, _slider, _activationRing};
+    return {_searchField,   _scrollView,    _creditLabel, _mapView,
+            _distanceLabel, _distanceValue, _slider,      _activationRing};
 }
 
 void KTLegacyLocationPopoverViewController::_updateViewsForSearch(bool searching, bool animated)

@@ -132,6 +132,8 @@ public:
     KTTextField* distanceLabel() const { return _distanceLabel; }
     KTTextField* distanceValue() const { return _distanceValue; }
     KTSlider* slider() const { return _slider; }
+    // The source of the places, at the foot of the list and of the map.
+    KTTextField* creditLabel() const { return _creditLabel; }
     KTLocationAccessRequestView* locationAccessView() const { return _locationAccessView; }
     platform::location::LocationManager* locationManager() const { return _locationManager.get(); }
     platform::location::LocalSearch* localSearch() const { return _localSearch.get(); }
@@ -183,5 +185,6 @@ private:
     QPointer<KTTextField> _distanceLabel;
     QPointer<KTTextField> _distanceValue;
     QPointer<KTSlider> _slider;
+    QPointer<KTTextField> _creditLabel;
     QPointer<KTLocationAccessRequestView> _locationAccessView;
 };

@@ -11,9 +11,6 @@ namespace {
 
 const auto kSuiteName = QStringLiteral("location");
 const auto kAuthorizationKey = QStringLiteral("LocationAuthorization");
-const auto kAuthorized = QStringLiteral("authorized");
-const auto kDenied = QStringLiteral("denied");
-const auto kRestricted = QStringLiteral("restricted");
 const auto kSettingsProgram = QStringLiteral("gnome-control-center");
 const auto kSettingsPanel = QStringLiteral("location");
 
@@ -21,33 +18,12 @@ const auto kSettingsPanel = QStringLiteral("location");
 
 AuthorizationStatus LocationSettings::authorizationStatus()
 {
-    const std::optional<QString> text = UserDefaults(kSuiteName).stringForKey(kAuthorizationKey);
-    if (!text) {
-        return AuthorizationStatus::NotDetermined;
-    }
-    if (*text == kAuthorized) {
-        return AuthorizationStatus::Authorized;
-    }
-    if (*text == kRestricted) {
-        return AuthorizationStatus::Restricted;
-    }
-    return AuthorizationStatus::Denied;
+    return authorizationStatusFromText(UserDefaults(kSuiteName).stringForKey(kAuthorizationKey));
 }
 
 bool LocationSettings::storeAuthorizationStatus(AuthorizationStatus status)
 {
-    UserDefaults defaults(kSuiteName);
-    switch (status) {
-    case AuthorizationStatus::NotDetermined:
-        return defaults.remove(kAuthorizationKey);
-    case AuthorizationStatus::Restricted:
-        return defaults.setString(kRestricted, kAuthorizationKey);
-    case AuthorizationStatus::Denied:
-        return defaults.setString(kDenied, kAuthorizationKey);
-    case AuthorizationStatus::Authorized:
-        return defaults.setString(kAuthorized, kAuthorizationKey);
-    }
-    return false;
+    return UserDefaults(kSuiteName).setString(authorizationStatusText(status), kAuthorizationKey);
 }
 
 bool LocationSettings::openSystemLocationSettings()

@@ -26,7 +26,8 @@ protected:
         const QRect popover(QPoint(), kPopoverSize);
         for (QWidget* widget : std::initializer_list<QWidget*>{
                  picker->searchField(), picker->mapView(), picker->activationRing(), picker->distanceLabel(),
-                 picker->distanceValue(), picker->slider(), picker->scrollView(), picker->locationAccessView()}) {
+                 picker->distanceValue(), picker->slider(), picker->scrollView(), picker->locationAccessView(),
+                 picker->creditLabel()}) {
             if (widget->isVisible()) {
                 EXPECT_TRUE(popover.contains(widget->geometry())) << widget->metaObject()->className();
             }

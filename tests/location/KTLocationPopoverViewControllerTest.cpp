@@ -25,28 +25,12 @@ class KTLocationPopoverViewControllerTest : public tests::PickerFixture {
 protected:
     void clickRow(int row)
     {
-        platform::ui::TableView& table = *picker->tableView();
-        const QPointF point = table.rectOfRow(row).center();
-        const QPointF global = table.mapToGlobal(point);
-        QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&table, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(&table, &release);
+        tests::clickAt(*picker->tableView(), picker->tableView()->rectOfRow(row).center());
         settle();
     }
 
     // A click into the search field: the next keystroke begins an editing session.
-    void clickSearchField()
-    {
-        QWidget& field = *picker->searchField();
-        const QPointF point(field.width() / 2.0, field.height() / 2.0);
-        QMouseEvent press(QEvent::MouseButtonPress, point, field.mapToGlobal(point), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(&field, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, point, field.mapToGlobal(point), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(&field, &release);
-    }
+    void clickSearchField() { tests::clickCentre(*picker->searchField()); }
 
     void type(const QString& text) { tests::typeText(*picker->searchField(), text); }
 
@@ -90,6 +74,8 @@ TEST_F(KTLocationPopoverViewControllerTest, WithoutAPlaceItOpensOnTheListAt390Po
     EXPECT_EQ(host.heights.back(), 390);
     EXPECT_EQ(picker->view()->height(), 390);
     EXPECT_TRUE(picker->searchField()->text().isEmpty());
+    EXPECT_TRUE(picker->creditLabel()->isVisible());
+    EXPECT_EQ(picker->creditLabel()->text(), QStringLiteral("Places from GeoNames (CC BY 4.0)"));
 }
 
 TEST_F(KTLocationPopoverViewControllerTest, AStoredPlaceOpensOnTheMapWithPinRingRadiusAndName)
@@ -102,6 +88,8 @@ TEST_F(KTLocationPopoverViewControllerTest, AStoredPlaceOpensOnTheMapWithPinRing
         open(stored);
 
         EXPECT_TRUE(showsMap()) << latitude;
+        EXPECT_TRUE(picker->creditLabel()->isVisible());
+        EXPECT_GE(picker->creditLabel()->geometry().top(), picker->slider()->geometry().bottom());
         EXPECT_EQ(picker->searchField()->text(), QStringLiteral("Paris"));
         EXPECT_EQ(picker->distanceValue()->text(), QStringLiteral("300 m"));
         EXPECT_EQ(picker->distanceLabel()->text(), QStringLiteral("DISTANCE"));
@@ -353,8 +341,8 @@ TEST_F(KTLocationPopoverViewControllerTest, ThePermissionCardsThreeStates)
             EXPECT_EQ(picker->locationAccessView()->enableButton()->isVisible(), test.button) << status;
             EXPECT_FALSE(picker->locationAccessView()->dismissButton()->isVisible()) << status;
             for (QWidget* under : std::initializer_list<QWidget*>{
-                     picker->searchField(), picker->scrollView(), picker->mapView(), picker->distanceLabel(),
-                     picker->distanceValue(), picker->slider(), picker->activationRing()}) {
+                     picker->searchField(), picker->scrollView(), picker->creditLabel(), picker->mapView(),
+                     picker->distanceLabel(), picker->distanceValue(), picker->slider(), picker->activationRing()}) {
                 EXPECT_FALSE(under->isVisible()) << status << " " << under->metaObject()->className();
             }
         } else {

@@ -10,6 +10,7 @@
 #include "tests/service/support/ApplicationBundleScope.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ManualAnimationScope.h"
+#include "tests/support/NmeaSentences.h"
 #include "tests/support/ReminderBuilder.h"
 #include "toolkit/KTBasePopoverViewControllerDelegate.h"
 
@@ -32,29 +33,6 @@ public:
     void setPopoverHeight(double height) override { heights.push_back(height); }
     std::vector<double> heights;
 };
-
-// One NMEA fix (GGA and RMC with their checksums) at the coordinate.
-inline QByteArray nmeaFix(double latitude, double longitude)
-{
-    const auto sentence = [](const QByteArray& body) {
-        char checksum = 0;
-        for (const char c : body) {
-            checksum ^= c;
-        }
-        return '$' + body + '*' +
-               QByteArray::number(static_cast<unsigned char>(checksum), 16).toUpper().rightJustified(2, '0') + "\r\n";
-    };
-    const auto degrees = [](double value, int width) {
-        const double absolute = std::abs(value);
-        const int whole = static_cast<int>(absolute);
-        return QByteArray::number(whole).rightJustified(width, '0') +
-               QByteArray::number((absolute - whole) * 60, 'f', 4).rightJustified(7, '0');
-    };
-    const QByteArray position =
-        degrees(latitude, 2) + (latitude < 0 ? ",S," : ",N,") + degrees(longitude, 3) + (longitude < 0 ? ",W" : ",E");
-    return sentence("GPGGA,101500.00," + position + ",1,08,1.0,35.0,M,47.0,M,,") +
-           sentence("GPRMC,101500.00,A," + position + ",0.0,0.0,100326,,,A");
-}
 
 // The picker on the fixture gazetteer, its fix from a simulated NMEA receiver
 // (none until fixAt() is given one), a manual clock and animation driver, and the

@@ -1,6 +1,8 @@
 #include "platform/location/Gazetteer.h"
 #include "platform/location/SearchFolding.h"
 
+#include "tests/platform/location/GazetteerFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -13,12 +15,7 @@ using platform::location::Gazetteer;
 using platform::location::SearchFolding;
 using platform::location::TextRange;
 
-std::shared_ptr<const Gazetteer> fixture()
-{
-    static const std::shared_ptr<const Gazetteer> gazetteer =
-        Gazetteer::load(QStringLiteral(TARN_LOCATION_FIXTURES "/gazetteer.tsv"));
-    return gazetteer;
-}
+using tests::fixtureGazetteer;
 
 QString describe(const Gazetteer& gazetteer, const std::vector<Gazetteer::Match>& matches)
 {
@@ -58,7 +55,7 @@ TEST(SearchFoldingTest, EachFoldedCharacterKnowsWhereItCameFrom)
 
 TEST(GazetteerTest, ReadsPlacesMostPopulousFirstAndSkipsBrokenLines)
 {
-    const std::shared_ptr<const Gazetteer> gazetteer = fixture();
+    const std::shared_ptr<const Gazetteer> gazetteer = fixtureGazetteer();
     ASSERT_TRUE(gazetteer);
     ASSERT_EQ(gazetteer->size(), 9U);
     EXPECT_EQ(gazetteer->place(0).name, QStringLiteral("São Paulo"));
@@ -75,7 +72,7 @@ TEST(GazetteerTest, ReadsPlacesMostPopulousFirstAndSkipsBrokenLines)
 
 TEST(GazetteerTest, CompletesWordPrefixesWithTheMatchedRange)
 {
-    const std::shared_ptr<const Gazetteer> gazetteer = fixture();
+    const std::shared_ptr<const Gazetteer> gazetteer = fixtureGazetteer();
     struct Case {
         const char* query;
         const char* expected;
@@ -108,7 +105,7 @@ TEST(GazetteerTest, CompletesWordPrefixesWithTheMatchedRange)
 
 TEST(GazetteerTest, NearAFixDistanceWeighsAgainstPopulation)
 {
-    const std::shared_ptr<const Gazetteer> gazetteer = fixture();
+    const std::shared_ptr<const Gazetteer> gazetteer = fixtureGazetteer();
     const Coordinate dallas{32.78306, -96.80667};
     EXPECT_EQ(describe(*gazetteer, gazetteer->search(QStringLiteral("Paris"), dallas, 10)),
               QStringLiteral("Paris/US Paris/FR"));
@@ -118,7 +115,7 @@ TEST(GazetteerTest, NearAFixDistanceWeighsAgainstPopulation)
 
 TEST(GazetteerTest, SearchQualifiesByAdminAreaCountryOrCode)
 {
-    const std::shared_ptr<const Gazetteer> gazetteer = fixture();
+    const std::shared_ptr<const Gazetteer> gazetteer = fixtureGazetteer();
     const std::vector<std::pair<QString, QString>> cases{
         {QStringLiteral("Paris, Texas"), QStringLiteral("Paris/US")},
         {QStringLiteral("paris, fr"), QStringLiteral("Paris/FR")},
@@ -146,7 +143,7 @@ TEST(GazetteerTest, CancelledCompletionStopsEarly)
 
 TEST(GazetteerTest, PlacesInAMapRectMostPopulousFirst)
 {
-    const std::shared_ptr<const Gazetteer> gazetteer = fixture();
+    const std::shared_ptr<const Gazetteer> gazetteer = fixtureGazetteer();
     // Texas and its neighbours.
     QRectF mapRect;
     for (std::uint32_t index = 0; index < gazetteer->size(); ++index) {

@@ -4,6 +4,8 @@
 #include "platform/location/LocalSearchCompleterDelegate.h"
 #include "tests/support/EventLoop.h"
 
+#include "tests/platform/location/GazetteerFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -18,12 +20,7 @@ using platform::location::LocalSearchCompleter;
 using platform::location::LocalSearchRequest;
 using platform::location::LocalSearchResponse;
 
-std::shared_ptr<const Gazetteer> fixture()
-{
-    static const std::shared_ptr<const Gazetteer> gazetteer =
-        Gazetteer::load(QStringLiteral(TARN_LOCATION_FIXTURES "/gazetteer.tsv"));
-    return gazetteer;
-}
+using tests::fixtureGazetteer;
 
 class RecordingDelegate : public QObject, public platform::location::LocalSearchCompleterDelegate {
 public:
@@ -40,7 +37,7 @@ public:
 
 TEST(LocalSearchCompleterTest, EachKeystrokeGivesTheLatestFragmentsSuggestions)
 {
-    LocalSearchCompleter completer(fixture());
+    LocalSearchCompleter completer(fixtureGazetteer());
     RecordingDelegate delegate;
     completer.setDelegate(&delegate);
     // Typed faster than the queue answers: only the last fragment's results arrive.
@@ -68,7 +65,7 @@ TEST(LocalSearchCompleterTest, ResultsArrivingAfterTheCompleterIsGoneLandNowhere
 {
     RecordingDelegate delegate;
     {
-        LocalSearchCompleter completer(fixture());
+        LocalSearchCompleter completer(fixtureGazetteer());
         completer.setDelegate(&delegate);
         completer.setQueryFragment(QStringLiteral("Berlin"));
     }
@@ -80,7 +77,7 @@ TEST(LocalSearchTest, SearchesOffTheMainThreadAndAnswersOnIt)
 {
     LocalSearchRequest request;
     request.naturalLanguageQuery = QStringLiteral("berlin");
-    LocalSearch search(request, fixture());
+    LocalSearch search(request, fixtureGazetteer());
     std::optional<LocalSearchResponse> response;
     bool onMainThread = false;
     search.start([&](const LocalSearchResponse& answer) {
@@ -103,11 +100,11 @@ TEST(LocalSearchTest, ACancelledOrDestroyedSearchNeverAnswers)
     int answers = 0;
     LocalSearchRequest request;
     request.naturalLanguageQuery = QStringLiteral("Paris");
-    LocalSearch cancelled(request, fixture());
+    LocalSearch cancelled(request, fixtureGazetteer());
     cancelled.start([&](const LocalSearchResponse&) { ++answers; });
     cancelled.cancel();
     {
-        LocalSearch destroyed(request, fixture());
+        LocalSearch destroyed(request, fixtureGazetteer());
         destroyed.start([&](const LocalSearchResponse&) { ++answers; });
     }
     tests::runFor(std::chrono::milliseconds(100));
@@ -118,16 +115,16 @@ TEST(LocalSearchTest, ARegionFavoursWhatIsNearItsCentre)
 {
     LocalSearchRequest request;
     request.naturalLanguageQuery = QStringLiteral("Paris");
-    EXPECT_EQ(LocalSearch::run(request, *fixture()).mapItems.front().placemark.formattedAddressLines.back(),
+    EXPECT_EQ(LocalSearch::run(request, *fixtureGazetteer()).mapItems.front().placemark.formattedAddressLines.back(),
               QStringLiteral("France"));
     request.region = platform::location::CoordinateRegion::withDistance({33.6, -95.5}, 10000, 10000);
-    EXPECT_EQ(LocalSearch::run(request, *fixture()).mapItems.front().placemark.formattedAddressLines.back(),
+    EXPECT_EQ(LocalSearch::run(request, *fixtureGazetteer()).mapItems.front().placemark.formattedAddressLines.back(),
               QStringLiteral("United States of America"));
 }
 
 TEST(LocalSearchTest, ACompletionResolvesToItsOwnPlace)
 {
-    LocalSearchCompleter completer(fixture());
+    LocalSearchCompleter completer(fixtureGazetteer());
     RecordingDelegate delegate;
     completer.setDelegate(&delegate);
     completer.setQueryFragment(QStringLiteral("winston"));

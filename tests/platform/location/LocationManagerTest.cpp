@@ -3,6 +3,7 @@
 #include "platform/location/LocationSettings.h"
 #include "platform/defaults/UserDefaults.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/NmeaSentences.h"
 
 #include <gtest/gtest.h>
 
@@ -19,26 +20,6 @@ using platform::location::AuthorizationStatus;
 using platform::location::Location;
 using platform::location::LocationManager;
 using platform::location::LocationSettings;
-
-// One fix as a receiver sends it: a GGA sentence (position, fix quality, HDOP)
-// and an RMC sentence (position and date), each with its checksum.
-QByteArray sentence(const QByteArray& body)
-{
-    char checksum = 0;
-    for (const char c : body) {
-        checksum ^= c;
-    }
-    return '$' + body + '*' +
-           QByteArray::number(static_cast<unsigned char>(checksum), 16).toUpper().rightJustified(2, '0') + "\r\n";
-}
-
-QByteArray fix(const char* time, const char* latitude, const char* north, const char* longitude, const char* east,
-               const char* hdop)
-{
-    const QByteArray position = QByteArray(latitude) + ',' + north + ',' + longitude + ',' + east;
-    return sentence(QByteArray("GPGGA,") + time + ',' + position + ",1,08," + hdop + ",35.0,M,47.0,M,,") +
-           sentence(QByteArray("GPRMC,") + time + ",A," + position + ",0.0,0.0,100326,,,A");
-}
 
 // Sources read the sentences from a buffer, as a receiver on a serial line would send them.
 class SimulatedSource {
@@ -95,8 +76,8 @@ protected:
 
 TEST_F(LocationManagerTest, AFixAuthorizesAndReachesTheDelegateOnce)
 {
-    SimulatedSource source(fix("101500.00", "4851.205", "N", "00220.928", "E", "1.0") +
-                           fix("101501.00", "4851.305", "N", "00220.928", "E", "1.0"));
+    SimulatedSource source(tests::nmeaFix(48.85342, 2.34880, "1.0", "101500.00") +
+                           tests::nmeaFix(48.85508, 2.34880, "1.0", "101501.00"));
     LocationManager manager;
     RecordingDelegate delegate;
     RecordingDelegate bystander;
@@ -125,9 +106,9 @@ TEST_F(LocationManagerTest, AFixAuthorizesAndReachesTheDelegateOnce)
 TEST_F(LocationManagerTest, FixesTooCoarseOrTooCloseAreDropped)
 {
     // 1,500 m of uncertainty, then a good fix, then one 20 m from it.
-    SimulatedSource source(fix("101500.00", "5231.462", "N", "01324.632", "E", "300.0") +
-                           fix("101501.00", "5231.462", "N", "01324.632", "E", "1.0") +
-                           fix("101502.00", "5231.473", "N", "01324.632", "E", "1.0"));
+    SimulatedSource source(tests::nmeaFix(52.52437, 13.41053, "300.0", "101500.00") +
+                           tests::nmeaFix(52.52437, 13.41053, "1.0", "101501.00") +
+                           tests::nmeaFix(52.52455, 13.41053, "1.0", "101502.00"));
     LocationManager manager;
     manager.setDesiredAccuracy(1000);
     manager.setDistanceFilter(1000);

@@ -6,6 +6,8 @@
 #include "platform/location/PinAnnotationView.h"
 #include "tests/support/EventLoop.h"
 
+#include "tests/platform/location/GazetteerFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -20,7 +22,8 @@ using platform::location::MapProjection;
 using platform::location::MapView;
 using platform::location::PinAnnotationView;
 
-const QString kFixture = QStringLiteral(TARN_LOCATION_FIXTURES "/gazetteer.tsv");
+using tests::fixtureGazetteer;
+using tests::kGazetteerFixture;
 
 class ReusingDelegate : public QObject, public platform::location::MapViewDelegate {
 public:
@@ -39,7 +42,7 @@ public:
 
 TEST(MapViewTest, AFittedRectangleStaysFittedAsTheViewResizes)
 {
-    MapView map(Gazetteer::load(kFixture));
+    MapView map(fixtureGazetteer());
     const QRectF circle = MapProjection::boundingMapRectForCircle({52.52437, 13.41053}, 1000);
     map.setVisibleMapRect(circle, 20);
     map.resize(300, 240);
@@ -55,7 +58,7 @@ TEST(MapViewTest, AFittedRectangleStaysFittedAsTheViewResizes)
 
 TEST(MapViewTest, PinsStandOnTheirCoordinateAndAreReused)
 {
-    MapView map(Gazetteer::load(kFixture));
+    MapView map(fixtureGazetteer());
     ReusingDelegate delegate;
     map.setDelegate(&delegate);
     map.resize(300, 240);
@@ -77,7 +80,7 @@ TEST(MapViewTest, PinsStandOnTheirCoordinateAndAreReused)
 
 TEST(MapViewTest, NamesOfPlacesInSightNeverOverlap)
 {
-    MapView map(Gazetteer::load(kFixture));
+    MapView map(fixtureGazetteer());
     map.resize(300, 240);
     // Texas and around: Dallas and Paris.
     map.setVisibleMapRect(MapProjection::boundingMapRectForCircle({33.2, -96.2}, 150000), 20);
@@ -95,7 +98,7 @@ TEST(MapViewTest, TheSharedGazetteerLoadsOffTheMainThreadBeforeItsNamesShow)
 {
     QTemporaryDir bundle;
     ASSERT_TRUE(QDir(bundle.path()).mkpath(QStringLiteral("Contents/Resources")));
-    ASSERT_TRUE(QFile::copy(kFixture, bundle.filePath(QStringLiteral("Contents/Resources/Gazetteer.tsv"))));
+    ASSERT_TRUE(QFile::copy(kGazetteerFixture, bundle.filePath(QStringLiteral("Contents/Resources/Gazetteer.tsv"))));
     platform::Bundle::overrideMainBundlePath(bundle.path());
     Gazetteer::setShared(nullptr);
     {
