@@ -17,6 +17,8 @@
 #include "service/KTUserDefaults.h"
 
 #include "platform/application/StatusItem.h"
+#include "platform/cloud/CloudError.h"
+#include "platform/cloud/Share.h"
 #include "platform/core/ApplicationNotifications.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
@@ -31,6 +33,8 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <chrono>
 #include <utility>
@@ -42,6 +46,10 @@ constexpr std::chrono::milliseconds kSetFrontAfterModeSwitchDelay(100);
 
 const QString kURLImportFailure =
     QStringLiteral("Tarn was unable to create a reminder using the URL scheme tarn.create");
+// "tarn:share?url=LINK": no host, so no reminder import takes it for a title.
+const QString kShareLinkPath = QStringLiteral("share");
+const QString kShareLinkQueryKey = QStringLiteral("url");
+const QString kShareErrorLog = QStringLiteral("iCloud share error %@");
 
 using platform::notifications::UserNotification;
 using platform::notifications::UserNotificationCenter;
@@ -252,6 +260,12 @@ void AppDelegate::_addObservers()
                                             onMain([this](const platform::Notification&) { _updateBadgeIcon(); })));
     _observers.push_back(center.addObserver(KTOpenWindowActionNotification,
                                             onMain([this](const platform::Notification&) { _openWindow(); })));
+    _observers.push_back(
+        center.addObserver(KTAcceptShareCompleteNotification, onMain([this](const platform::Notification& note) {
+                               if (const auto* reminder = note.objectAs<std::shared_ptr<KTReminderObject>>()) {
+                                   _acceptShareSuccessful(*reminder);
+                               }
+                           })));
     _watchApplicationState();
 }
 
@@ -324,6 +338,10 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
 
 void AppDelegate::handOverArguments(const QStringList& arguments)
 {
+    if (const std::optional<QString> shareURL = shareURLArgument(arguments)) {
+        openShareURL(*shareURL);
+        return;
+    }
     if (const std::optional<QString> url = schemeURLArgument(arguments)) {
         getUrl(*url);
         return;
@@ -344,6 +362,21 @@ std::optional<QString> AppDelegate::schemeURLArgument(const QStringList& argumen
     for (const QString& argument : arguments) {
         if (argument.startsWith(prefix, Qt::CaseInsensitive)) {
             return argument;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> AppDelegate::shareURLArgument(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (platform::cloud::Share::isShareURL(argument)) {
+            return argument;
+        }
+        const QUrl url(argument);
+        if (url.scheme().compare(KTURLScheme, Qt::CaseInsensitive) == 0 && url.host().isEmpty() &&
+            url.path() == kShareLinkPath) {
+            return QUrlQuery(url).queryItemValue(kShareLinkQueryKey, QUrl::FullyDecoded);
         }
     }
     return std::nullopt;
@@ -377,6 +410,10 @@ void AppDelegate::createNewReminder()
 
 void AppDelegate::getUrl(const QString& url)
 {
+    if (const std::optional<QString> shareURL = shareURLArgument({url})) {
+        openShareURL(*shareURL);
+        return;
+    }
     KTReminderHelper::reminderFromURL(url, [this](bool shouldShowEditor,
                                                   const std::shared_ptr<KTReminderObject>& reminder,
                                                   const std::optional<KTError>& error) {
@@ -395,6 +432,89 @@ void AppDelegate::getUrl(const QString& url)
                   : kURLImportFailure;
         platform::Log::write(QStringLiteral("%@"), message);
     });
+}
+
+// Share links.
+
+std::shared_ptr<KTCloudKitManaging> AppDelegate::_sharingManager() const
+{
+    return _cloudKitManager ? _cloudKitManager : KTCloudKitManaging::sharedInstance();
+}
+
+void AppDelegate::openShareURL(const QString& shareURL)
+{
+    // Asked afresh: a link opened at launch comes before any pass has looked.
+    QPointer<AppDelegate> self(this);
+    _sharingManager()->accountStatus(
+        [self, shareURL](KTCloudKitAccountStatus status, const std::optional<KTCloudKitError>&) {
+            KTRunOnMainThread([self, shareURL, status] {
+                if (!self) {
+                    return;
+                }
+                if (status == KTCloudKitAccountStatus::Available) {
+                    self->_acceptShare(shareURL);
+                } else if (status == KTCloudKitAccountStatus::CouldNotDetermine) {
+                    self->_acceptShareFailed(std::nullopt);
+                } else {
+                    self->_showShareAlert(QStringLiteral("iCloud_Share_Prompt_Title"),
+                                          platform::Localized(QStringLiteral("iCloud_Share_Prompt_Message_Mac")));
+                }
+            });
+        });
+}
+
+void AppDelegate::_acceptShare(const QString& shareURL)
+{
+    QPointer<AppDelegate> self(this);
+    _sharingManager()->acceptShareWithURL(shareURL, [self](const std::optional<KTCloudKitError>& error) {
+        KTRunOnMainThread([self, error] {
+            if (self) {
+                self->_acceptShareFailed(error);
+            }
+        });
+    });
+}
+
+void AppDelegate::_acceptShareFailed(const std::optional<KTCloudKitError>& error)
+{
+    platform::Log::write(kShareErrorLog, error ? error->description : QStringLiteral("no connection"));
+    if (!error) {
+        _showShareAlert(QStringLiteral("iCloud_Share_Error_Title"),
+                        platform::Localized(QStringLiteral("Error_Sync_Text_Connectivity")));
+        return;
+    }
+    // The server refuses an owner's acceptance of their own share so.
+    const bool ownShare =
+        error->domain == platform::cloud::CloudError::domain() &&
+        error->code == static_cast<std::int64_t>(platform::cloud::CloudErrorCode::ServerRejectedRequest);
+    _showShareAlert(QStringLiteral("iCloud_Share_Error_Title"),
+                    ownShare ? platform::Localized(QStringLiteral("iCloud_Share_Error_Owner_Message"))
+                             : error->description);
+}
+
+void AppDelegate::_acceptShareSuccessful(const std::shared_ptr<KTReminderObject>& reminder)
+{
+    const std::optional<KTDate> due = reminder->onGetDueDate();
+    QString where = QStringLiteral("Shared_Reminder_In_Stack");
+    if (reminder->completed_date()) {
+        where = QStringLiteral("Shared_Reminder_In_Completed");
+    } else if (due && due->milliseconds() > KTDate::now().milliseconds()) {
+        where = QStringLiteral("Shared_Reminder_In_Upcoming");
+    }
+    platform::ui::Alert alert;
+    alert.setMessageText(platform::Localized(QStringLiteral("Shared_Reminder_Added")));
+    alert.setInformativeText(platform::Localized(where));
+    alert.setAlertStyle(platform::ui::AlertStyle::Informational);
+    alert.runModal(QApplication::activeWindow());
+}
+
+void AppDelegate::_showShareAlert(const QString& messageKey, const QString& informativeText) const
+{
+    platform::ui::Alert alert;
+    alert.setMessageText(platform::Localized(messageKey));
+    alert.setInformativeText(informativeText);
+    alert.setAlertStyle(platform::ui::AlertStyle::Warning);
+    alert.runModal(QApplication::activeWindow());
 }
 
 // User notifications.

@@ -4,6 +4,7 @@
 #include "app/KTTabViewControllerDelegate.h"
 #include "preferences/KTKeyboardShortcutsWindowController.h"
 #include "preferences/KTSettingsWindowController.h"
+#include "service/KTCloudKitManaging.h"
 
 #include "platform/application/DockTile.h"
 #include "platform/core/CallbackList.h"
@@ -44,14 +45,11 @@ inline const QString KTURLScheme = QStringLiteral("tarn");
 // The running application's top-level objects and its outside inputs. It
 // starts the application in dock mode (one main window) or menu-bar mode (a
 // status item with a drop-down panel), switches between them while running,
-// builds the main menu, takes URLs of the "tarn" scheme and later launches,
-// answers the user-notification centre, shows the quit notice, keeps the
-// badge and the status item's count, and turns the window commands of the
-// notification bus into windows: the preferences window (one at a time, made
-// anew after it closed) and the keyboard-shortcuts window.
-//
-// There is no iCloud account in this build, so no
-// share is ever offered for acceptance.
+// builds the main menu, takes URLs of the "tarn" scheme, share links and
+// later launches, answers the user-notification centre, shows the quit
+// notice, keeps the badge and the status item's count, and turns the window
+// commands of the notification bus into windows: the preferences window (one
+// at a time, made anew after it closed) and the keyboard-shortcuts window.
 //
 // Main thread only; notifications posted on other threads are handled on
 // the main thread.
@@ -88,6 +86,18 @@ public:
     // The first argument that is a "tarn:" URL, as it was given (the title
     // is its host, whose case must stay).
     static std::optional<QString> schemeURLArgument(const QStringList& arguments);
+    // The first argument that is a share link, as the share's own link: a
+    // "tarn:share?url=LINK" link (LINK percent-encoded; empty when it names
+    // none) or the cloud's link itself.
+    static std::optional<QString> shareURLArgument(const QStringList& arguments);
+    // Accepts the share the link leads to, with the account the sync uses,
+    // and tells the user where its reminder now is, or why it cannot be
+    // opened: no account, no connection, the user's own share, or the
+    // server's reason.
+    void openShareURL(const QString& shareURL);
+    // The sync manager shares are accepted through; the process-wide one
+    // unless set (tests).
+    void setCloudKitManager(std::shared_ptr<KTCloudKitManaging> manager) { _cloudKitManager = std::move(manager); }
     // A new menu each time: "New Reminder", which opens the editor on a new
     // reminder. Its items also stand in the status item's menu (menu-bar
     // mode) or in the main window's application menu (dock mode).
@@ -174,6 +184,11 @@ private:
     void _showQuitDialog();
     void _quit();
     void _clearPreviousNotifications(const platform::notifications::UserNotification& notification);
+    std::shared_ptr<KTCloudKitManaging> _sharingManager() const;
+    void _acceptShare(const QString& shareURL);
+    void _acceptShareFailed(const std::optional<KTCloudKitError>& error);
+    void _acceptShareSuccessful(const std::shared_ptr<KTReminderObject>& reminder);
+    void _showShareAlert(const QString& messageKey, const QString& informativeText) const;
 
     KTSettingsObject* _userSettings = nullptr;
     KTUserDefaults* _userDefaults = nullptr;
@@ -197,4 +212,5 @@ private:
     // becoming active.
     std::optional<QString> _reminderIDToShowWhenActive;
     std::function<void()> _terminationHandler;
+    std::shared_ptr<KTCloudKitManaging> _cloudKitManager;
 };

@@ -15,6 +15,7 @@
 #include "service/KTCloudKitManaging.h"
 #include "service/KTSettingsObject.h"
 #include "service/KTUserDefaults.h"
+#include "sharing/KTShareViewController.h"
 #include "toolkit/KTColor.h"
 #include "app/KTMenuViewController.h"
 #include "app/KTTabViewControllerDelegate.h"
@@ -348,6 +349,20 @@ void KTTabViewController::_addObservers()
             KTRunOnMainThread([weakSelf, notification] {
                 if (weakSelf) {
                     weakSelf->_showCardEditor(notification);
+                }
+            });
+        }));
+    _observers.push_back(center.addObserver(
+        KTShareControllerRequestedNotification,
+        [weakSelf = QPointer<KTTabViewController>(this)](const platform::Notification& notification) {
+            const auto* reminder = notification.objectAs<std::shared_ptr<KTReminderObject>>();
+            if (!reminder || !*reminder) {
+                return;
+            }
+            // A copy, as for the editor: the screen writes only its share fields into the store.
+            KTRunOnMainThread([weakSelf, reminder = (*reminder)->copy()] {
+                if (weakSelf) {
+                    weakSelf->showOverlay(std::make_unique<KTShareViewController>(reminder), KTOverlayKind::Screen);
                 }
             });
         }));

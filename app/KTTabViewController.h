@@ -80,8 +80,8 @@ inline const QString KTSkipTopCardLeftMenuActionNotification =
 // commands apply. Main thread only: every view change runs there.
 //
 // While the tour flag is not set, the view is built with the first-run tour
-// shown over it. Until the sharing screen exists, its requests are not
-// observed. The editor always opens on a copy of a stored reminder, the top
+// shown over it. A share request opens the sharing screen on a copy of the
+// reminder. The editor always opens on a copy of a stored reminder, the top
 // card's included, so that closing it without saving leaves every record of
 // the reminder as it was; the checklist screen opens on the card's own record.
 class KTTabViewController : public QObject, public KTBaseViewControllerDelegate, public KTButtonDelegate {

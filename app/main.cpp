@@ -207,9 +207,11 @@ int main(int argc, char** argv)
 
         delegate.applicationWillFinishLaunching();
         delegate.applicationDidFinishLaunching();
-        // Launched to open a URL, or by an answer to an alert: handled like
+        // Launched to open a share or a URL, or by an answer to an alert: handled like
         // one handed over later.
-        if (const std::optional<QString> url = AppDelegate::schemeURLArgument(arguments)) {
+        if (const std::optional<QString> shareURL = AppDelegate::shareURLArgument(arguments)) {
+            delegate.openShareURL(*shareURL);
+        } else if (const std::optional<QString> url = AppDelegate::schemeURLArgument(arguments)) {
             delegate.getUrl(*url);
         } else {
             center->respondToArguments(arguments);

@@ -9,6 +9,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/Log.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUuid>
@@ -339,8 +340,19 @@ KTDatabase& KTDatabase::sharedDatabase()
 {
     // Never destroyed: a background queue may still reach the store while
     // the process exits.
-    static KTDatabase* const database = new KTDatabase(_storeUrl(), _managedObjectModel());
+    static KTDatabase* const database = [] {
+        auto* opened = new KTDatabase(_storeUrl(), _managedObjectModel());
+        // Work still queued once the process's static objects go (the
+        // columns, the calendars) would meet them destroyed.
+        qAddPostRoutine([] { sharedDatabase().waitForQueue(); });
+        return opened;
+    }();
     return *database;
+}
+
+void KTDatabase::waitForQueue()
+{
+    _queue.sync([] {});
 }
 
 void KTDatabase::setFailureReporter(FailureReporter reporter)

@@ -51,9 +51,11 @@ public:
     using FailureReporter = std::function<void(const QString& storePath, const QString& message)>;
 
     // The process-wide store, opened on first use and kept until the process
-    // ends, so work still queued at exit never meets a closed store. A store
-    // that cannot be opened, or is found damaged, logs "error: %@", is
-    // reported and ends the process; nothing more is written to the file.
+    // ends, so work still queued at exit never meets a closed store. When the
+    // application object ends, the store first runs what is queued on it,
+    // while everything that work uses still stands. A store that cannot be
+    // opened, or is found damaged, logs "error: %@", is reported and ends the
+    // process; nothing more is written to the file.
     static KTDatabase& sharedDatabase();
     // Set once, before the store is first used.
     static void setFailureReporter(FailureReporter reporter);
@@ -104,6 +106,8 @@ public:
     // modified, the last stored among equals) and deletes the others;
     // announces once the deletions are saved.
     void deDupReminderWithID(const QString& reminderID);
+    // Returns once everything queued on the store so far has run.
+    void waitForQueue();
     // Writes what the sync settled into the stored reminder of the identifier,
     // only while its modification date is still the one the sync read, so an
     // edit made meanwhile is neither overwritten nor marked for it. Blocks the

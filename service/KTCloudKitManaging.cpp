@@ -6,6 +6,13 @@
 
 namespace {
 
+void failWithoutAccess(const KTCloudKitFailure& failure)
+{
+    if (failure) {
+        failure(std::nullopt);
+    }
+}
+
 struct SharedManager {
     std::mutex mutex;
     std::shared_ptr<KTCloudKitManaging> manager;
@@ -40,4 +47,50 @@ bool KTCloudKitManaging::installSharedInstance(std::shared_ptr<KTCloudKitManagin
     }
     shared.manager = std::move(manager);
     return true;
+}
+
+void KTCloudKitManaging::fetchPrivateRecordZoneWithCompletion(KTCloudKitSuccess, KTCloudKitFailure failure)
+{
+    failWithoutAccess(failure);
+}
+
+platform::cloud::RecordID KTCloudKitManaging::ckRecordIDWithRecordName(const QString& recordName) const
+{
+    return platform::cloud::RecordID(recordName);
+}
+
+void KTCloudKitManaging::fetchRecordOnCloudkitWithRecordID(const platform::cloud::RecordID&, bool, bool,
+                                                           KTCloudKitRecordSuccess, KTCloudKitFailure failure)
+{
+    failWithoutAccess(failure);
+}
+
+void KTCloudKitManaging::saveRecordsToCloudkit(std::vector<platform::cloud::RecordPtr>,
+                                               std::vector<platform::cloud::RecordID>, bool, bool, bool,
+                                               KTCloudKitModifySuccess, KTCloudKitFailure failure)
+{
+    failWithoutAccess(failure);
+}
+
+void KTCloudKitManaging::acceptShareWithMetadata(const platform::cloud::ShareMetadata&, KTCloudKitFailure failure)
+{
+    failWithoutAccess(failure);
+}
+
+void KTCloudKitManaging::acceptShareWithURL(const QString&, KTCloudKitFailure failure)
+{
+    failWithoutAccess(failure);
+}
+
+void KTCloudKitManaging::leaveCKShareForReminder(const std::shared_ptr<KTReminderObject>&,
+                                                 const std::optional<platform::cloud::RecordID>&, KTCloudKitSuccess,
+                                                 KTCloudKitFailure failure)
+{
+    failWithoutAccess(failure);
+}
+
+void KTCloudKitManaging::fetchCKShareMetaDataWithURL(const QString&, KTCloudKitShareMetadataBlock,
+                                                     KTCloudKitFailure failure)
+{
+    failWithoutAccess(failure);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "model/KTReminderObject.h"
+#include "platform/cloud/Record.h"
+#include "platform/cloud/RecordID.h"
+#include "platform/cloud/ShareMetadata.h"
 #include "platform/core/Observable.h"
 
 #include <QString>
@@ -27,6 +30,10 @@ inline const QString KTiCloudSyncTimeoutErrorNotification = QStringLiteral("com.
 // A pass asked for without network, or the network went away; on any thread.
 inline const QString KTiCloudSyncUnreachableErrorNotification =
     QStringLiteral("com.velmora.KTiCloudSyncUnreachableError");
+// A share was accepted; object: the reminder made from it (a
+// std::shared_ptr<KTReminderObject>), handed to the store. On a sync queue.
+inline const QString KTAcceptShareCompleteNotification =
+    QStringLiteral("com.velmora.KTAcceptShareCompleteNotification");
 
 // An error reported by the iCloud side: its code means what the domain
 // (the cloud's own, or another layer's) says it means.
@@ -47,6 +54,14 @@ using KTCloudKitSuccess = std::function<void()>;
 // Receives the error, or nothing when iCloud could not be reached at all.
 using KTCloudKitFailure = std::function<void(const std::optional<KTCloudKitError>& error)>;
 using KTCloudKitBulkCompletion = std::function<void()>;
+// Receives the record fetched.
+using KTCloudKitRecordSuccess = std::function<void(const platform::cloud::RecordPtr& record)>;
+// Receives what one save or deletion of records did.
+using KTCloudKitModifySuccess = std::function<void(const std::vector<platform::cloud::RecordPtr>& savedRecords,
+                                                   const std::vector<platform::cloud::RecordID>& deletedRecordIDs)>;
+// Receives what a share link leads to.
+using KTCloudKitShareMetadataBlock =
+    std::function<void(const QString& shareURL, const platform::cloud::ShareMetadata& metadata)>;
 
 // What the iCloud side says of the user's account.
 enum class KTCloudKitAccountStatus {
@@ -107,4 +122,48 @@ public:
     virtual void bulkUpdateRemindersOnCloudKit(const std::vector<std::shared_ptr<KTReminderObject>>& reminders,
                                                bool shouldRetry, bool shouldDelete, bool shouldUpdatePersistenceStatus,
                                                KTCloudKitBulkCompletion completion, KTCloudKitFailure error) = 0;
+
+    // Record-level work, for screens that handle records themselves. Without
+    // an account each fails without an error, which the base does.
+
+    // Learns the private zone of the reminders' records, the step a pass
+    // begins with; success once it is known. Identifiers made before it
+    // name the default zone.
+    virtual void fetchPrivateRecordZoneWithCompletion(KTCloudKitSuccess success, KTCloudKitFailure failure);
+    // The identifier of a reminder's record: in the private zone once known,
+    // else the default zone.
+    virtual platform::cloud::RecordID ckRecordIDWithRecordName(const QString& recordName) const;
+    // One record, from the shared or the private database.
+    virtual void fetchRecordOnCloudkitWithRecordID(const platform::cloud::RecordID& recordID, bool useSharedDatabase,
+                                                   bool shouldRetry, KTCloudKitRecordSuccess success,
+                                                   KTCloudKitFailure failure);
+    // Saves the records (all their keys with overwriteValues, else only over
+    // an unchanged server version) and deletes the identifiers, in one
+    // shared or private database; success only when every item succeeded.
+    virtual void saveRecordsToCloudkit(std::vector<platform::cloud::RecordPtr> records,
+                                       std::vector<platform::cloud::RecordID> recordIDsToDelete, bool overwriteValues,
+                                       bool useSharedDatabase, bool shouldRetry, KTCloudKitModifySuccess success,
+                                       KTCloudKitFailure failure);
+
+    // Sharing, as the one a reminder is shared with sees it. Without an
+    // account each fails without an error, which the base does.
+    //
+    // Joins the share and stores its reminder once, in the owner's zone and
+    // never uploaded to the user's own. Success is
+    // KTAcceptShareCompleteNotification; every other outcome runs the failure
+    // (without an error when the network is down).
+    virtual void acceptShareWithMetadata(const platform::cloud::ShareMetadata& metadata, KTCloudKitFailure failure);
+    // The link's metadata, then the acceptance; the failure runs once on any
+    // outcome but success, the link's own error included.
+    virtual void acceptShareWithURL(const QString& shareURL, KTCloudKitFailure failure);
+    // Leaves the share of a reminder shared with the user: the share of that
+    // identifier, or, without one, the share the reminder's link names.
+    // Exactly one callback runs. The local reminder is the caller's.
+    virtual void leaveCKShareForReminder(const std::shared_ptr<KTReminderObject>& reminder,
+                                         const std::optional<platform::cloud::RecordID>& shareRecordID,
+                                         KTCloudKitSuccess success, KTCloudKitFailure failure);
+    // What a share link leads to: the block hears the metadata, a share in
+    // it; otherwise the failure hears the error, the link's own included.
+    virtual void fetchCKShareMetaDataWithURL(const QString& shareURL, KTCloudKitShareMetadataBlock perShare,
+                                             KTCloudKitFailure failure);
 };

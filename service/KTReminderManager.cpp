@@ -66,8 +66,15 @@ KTReminderManager& KTReminderManager::sharedInstance()
 {
     // Never destroyed: a notification rebuild on a background queue may still
     // run while the process exits, and reaches the service and the store.
-    static KTReminderManager* const manager =
-        new KTReminderManager(KTDatabase::sharedDatabase(), KTCloudKitManaging::sharedInstance());
+    static KTReminderManager* const manager = [] {
+        auto* made = new KTReminderManager(KTDatabase::sharedDatabase(), KTCloudKitManaging::sharedInstance());
+        // A rebuild still running once the process's static objects go (the
+        // store's columns, the calendars, the string tables) would meet them
+        // destroyed. Registered after the store's own wait, so it runs first
+        // and the store then runs what the rebuild queued on it.
+        qAddPostRoutine([] { sharedInstance().waitForNotificationQueue(); });
+        return made;
+    }();
     return *manager;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -47,7 +48,8 @@ class KTReminderManager {
 public:
     // The process-wide service on the shared store, the application's
     // user-notification centre and the shared sync manager; kept until the
-    // process ends.
+    // process ends. When the application object ends, it first waits for its
+    // background work on the alerts, while everything that work uses still stands.
     static KTReminderManager& sharedInstance();
 
     // A service on the given store; tests build their own. Without a centre
@@ -133,7 +135,9 @@ public:
     void _removeLocalNotificationsForReminder(const std::shared_ptr<KTReminderObject>& reminder,
                                               KTCompletionBlock completion);
     void _updateBadgeIcon();
-    // Runs everything queued on the notification queue so far (tests, shutdown).
+    // Waits for the rebuilds of the scheduled alerts running on their own
+    // queues, then runs everything queued on the notification queue so far
+    // (tests, shutdown). Not from within a rebuild's completion.
     void waitForNotificationQueue();
 
 private:
@@ -174,6 +178,10 @@ private:
     // On the notification queue only: the centre last indexed by reminder.
     std::weak_ptr<platform::notifications::UserNotificationCenter> _indexedNotificationCenter;
     platform::dispatch::SerialQueue _notificationQueue;
+    // The rebuilds started on queues of their own and not yet ended.
+    std::mutex _rebuildMutex;
+    std::condition_variable _rebuildsEnded;
+    int _runningRebuilds = 0;
     // Main thread only: the pending batch upload of new ranks and its reminders.
     std::unique_ptr<QTimer> _reorderTimer;
     KTReminderArray _remindersToBulkUpdate;

@@ -171,17 +171,24 @@ void KTReminderManager::_removeLocalNotificationsForReminder(const std::shared_p
 
 void KTReminderManager::updateLocalNotificationsIfNecessaryWithCompletion(KTCompletionBlock completion)
 {
+    {
+        std::lock_guard lock(_rebuildMutex);
+        ++_runningRebuilds;
+    }
     KTRunOnNewSerialQueue([this, completion = std::move(completion)] {
         const auto center = notificationCenter();
         if (center && center->scheduledNotifications().size() == kFullScheduledList) {
             if (completion) {
                 completion();
             }
-            return;
+        } else {
+            // Scheduling again replaces by identifier, so starting from now
+            // loses nothing and fills any gap the list has.
+            _scheduleNotificationsForRemindersOnOrAfterDate(KTDate::now(), completion);
         }
-        // Scheduling again replaces by identifier, so starting from now loses
-        // nothing and fills any gap the list has.
-        _scheduleNotificationsForRemindersOnOrAfterDate(KTDate::now(), completion);
+        std::lock_guard lock(_rebuildMutex);
+        --_runningRebuilds;
+        _rebuildsEnded.notify_all();
     });
 }
 
@@ -271,6 +278,10 @@ void KTReminderManager::removePreviousNagNotificationsForReminderID(const std::o
 
 void KTReminderManager::waitForNotificationQueue()
 {
+    {
+        std::unique_lock lock(_rebuildMutex);
+        _rebuildsEnded.wait(lock, [this] { return _runningRebuilds == 0; });
+    }
     _notificationQueue.sync([] {});
 }
 

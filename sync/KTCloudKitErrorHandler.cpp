@@ -7,6 +7,7 @@
 
 namespace {
 
+using platform::cloud::CloudError;
 using platform::cloud::CloudErrorCode;
 
 const auto kLogPattern = QStringLiteral("Error syncing with iCloud: Error code %ld");
@@ -78,4 +79,17 @@ KTCloudKitErrorType KTCloudKitErrorHandler::handleError(const std::optional<KTCl
         return KTCloudKitErrorType::Fatal;
     }
     return typeForCode(error->code);
+}
+
+KTCloudKitError KTCloudKitErrorHandler::serviceError(const CloudError& error)
+{
+    return KTCloudKitError{error.codeValue(), error.description(), CloudError::domain()};
+}
+
+void KTCloudKitErrorHandler::fail(const KTCloudKitFailure& failure, const std::optional<CloudError>& error)
+{
+    if (!failure) {
+        return;
+    }
+    failure(error ? std::optional<KTCloudKitError>(serviceError(*error)) : std::nullopt);
 }

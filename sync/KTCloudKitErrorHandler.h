@@ -20,4 +20,9 @@ public:
     static KTCloudKitErrorType handleError(const std::optional<KTCloudKitError>& error);
     // The decision for a code of the cloud's domain.
     static KTCloudKitErrorType typeForCode(std::int64_t code);
+
+    // The cloud's error as the service hears it.
+    static KTCloudKitError serviceError(const platform::cloud::CloudError& error);
+    // Hands the error (or nothing) to the failure, when there is one.
+    static void fail(const KTCloudKitFailure& failure, const std::optional<platform::cloud::CloudError>& error);
 };

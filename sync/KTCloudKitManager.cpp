@@ -60,19 +60,6 @@ constexpr std::chrono::milliseconds kPassTimeout{60'000};
 constexpr int kMaxAttempts = 3;
 const auto kDefaultZoneLog = QStringLiteral("Stopped from adding a default zone Reminder");
 
-KTCloudKitError serviceError(const CloudError& error)
-{
-    return KTCloudKitError{error.codeValue(), error.description(), CloudError::domain()};
-}
-
-void fail(const KTCloudKitFailure& failure, const std::optional<CloudError>& error)
-{
-    if (!failure) {
-        return;
-    }
-    failure(error ? std::optional<KTCloudKitError>(serviceError(*error)) : std::nullopt);
-}
-
 KTCloudKitAccountStatus accountStatusOf(platform::cloud::AccountStatus status)
 {
     switch (status) {
@@ -196,8 +183,9 @@ void KTCloudKitManager::accountStatus(KTCloudKitAccountStatusCompletion completi
         [completion = std::move(completion)](platform::cloud::AccountStatus status,
                                              const std::optional<CloudError>& error) {
             if (completion) {
-                completion(accountStatusOf(status),
-                           error ? std::optional<KTCloudKitError>(serviceError(*error)) : std::nullopt);
+                completion(accountStatusOf(status), error ? std::optional<KTCloudKitError>(
+                                                                KTCloudKitErrorHandler::serviceError(*error))
+                                                          : std::nullopt);
             }
         });
 }
@@ -231,7 +219,8 @@ void KTCloudKitManager::resetSyncCache()
 
 void KTCloudKitManager::_postSyncError(const CloudError& error) const
 {
-    platform::NotificationCenter::defaultCenter().post(kSyncErrorNotification, serviceError(error));
+    platform::NotificationCenter::defaultCenter().post(kSyncErrorNotification,
+                                                       KTCloudKitErrorHandler::serviceError(error));
 }
 
 bool KTCloudKitManager::_retryAfter(const CloudError& error, std::function<void()> block) const
@@ -373,7 +362,7 @@ void KTCloudKitManager::fetchRecord(const RecordID& recordID, bool useSharedData
                                     RecordSuccess success, KTCloudKitFailure failure)
 {
     if (!hasiCloudAccess()) {
-        fail(failure, std::nullopt);
+        KTCloudKitErrorHandler::fail(failure, std::nullopt);
         return;
     }
     _database(useSharedDatabase)
@@ -395,15 +384,41 @@ void KTCloudKitManager::fetchRecord(const RecordID& recordID, bool useSharedData
                               again->fetchRecord(recordID, useSharedDatabase, false, success, failure);
                           }
                       }))) {
-                    fail(failure, error);
+                    KTCloudKitErrorHandler::fail(failure, error);
                 }
                 return;
             default:
                 self->_postSyncError(*error);
-                fail(failure, error);
+                KTCloudKitErrorHandler::fail(failure, error);
                 return;
             }
         });
+}
+
+void KTCloudKitManager::fetchPrivateRecordZoneWithCompletion(KTCloudKitSuccess success, KTCloudKitFailure failure)
+{
+    if (!hasiCloudAccess()) {
+        KTCloudKitErrorHandler::fail(failure, std::nullopt);
+        return;
+    }
+    fetchPrivateRecordZone(std::move(success),
+                           [failure](const CloudError& error) { KTCloudKitErrorHandler::fail(failure, error); });
+}
+
+void KTCloudKitManager::fetchRecordOnCloudkitWithRecordID(const RecordID& recordID, bool useSharedDatabase,
+                                                          bool shouldRetry, KTCloudKitRecordSuccess success,
+                                                          KTCloudKitFailure failure)
+{
+    fetchRecord(recordID, useSharedDatabase, shouldRetry, std::move(success), std::move(failure));
+}
+
+void KTCloudKitManager::saveRecordsToCloudkit(std::vector<RecordPtr> records, std::vector<RecordID> recordIDsToDelete,
+                                              bool overwriteValues, bool useSharedDatabase, bool shouldRetry,
+                                              KTCloudKitModifySuccess success, KTCloudKitFailure failure)
+{
+    saveRecords(std::move(records), std::move(recordIDsToDelete), overwriteValues, useSharedDatabase, shouldRetry,
+                std::move(success),
+                [failure](const CloudError& error) { KTCloudKitErrorHandler::fail(failure, error); });
 }
 
 void KTCloudKitManager::saveRecords(std::vector<RecordPtr> records, std::vector<RecordID> recordIDsToDelete,
@@ -648,25 +663,31 @@ void KTCloudKitManager::_startPass()
                     if (!self || !self->_isCurrent(generation)) {
                         return;
                     }
-                    self->_pushLocalChanges(generation, [weak, generation, failure] {
+                    self->_pushLocalChanges(generation, [weak, generation] {
                         auto self = weak.lock();
                         if (!self || !self->_isCurrent(generation)) {
                             return;
                         }
-                        self->_handleLocalDeletions(generation, [weak, generation] {
+                        self->handleSharedChanges([weak, generation] {
                             auto self = weak.lock();
                             if (!self || !self->_isCurrent(generation)) {
                                 return;
                             }
-                            self->_checkForDeletedItems(generation, nullptr, 0, [weak, generation] {
-                                if (auto self = weak.lock()) {
-                                    if (self->_environment.reminders) {
-                                        self->_environment.reminders->deDupeDatabase();
-                                    }
-                                    self->_endPass(generation, std::nullopt);
+                            self->_handleLocalDeletions(generation, [weak, generation] {
+                                auto self = weak.lock();
+                                if (!self || !self->_isCurrent(generation)) {
+                                    return;
                                 }
+                                self->_checkForDeletedItems(generation, nullptr, 0, [weak, generation] {
+                                    if (auto self = weak.lock()) {
+                                        if (self->_environment.reminders) {
+                                            self->_environment.reminders->deDupeDatabase();
+                                        }
+                                        self->_endPass(generation, std::nullopt);
+                                    }
+                                });
                             });
-                        });
+                        }, false);
                     }, failure);
                 }, failure);
             }, failure);
@@ -1251,22 +1272,26 @@ void KTCloudKitManager::_handleMissingRecord(const std::shared_ptr<KTReminderObj
 void KTCloudKitManager::_deleteTombstones(const std::vector<std::shared_ptr<KTReminderObject>>& tombstones,
                                           std::function<void()> completion)
 {
-    std::vector<RecordID> privateIDs;
+    std::vector<std::shared_ptr<KTReminderObject>> owned;
     std::vector<std::shared_ptr<KTReminderObject>> shared;
-    std::map<RecordID, std::shared_ptr<KTReminderObject>> byID;
     for (const auto& tombstone : tombstones) {
-        if (tombstone->sharedZoneID()) {
-            shared.push_back(tombstone);
-            continue;
-        }
+        (tombstone->sharedZoneID() ? shared : owned).push_back(tombstone);
+    }
+    // A reminder shared with this account is left, not deleted for its owner.
+    if (!shared.empty()) {
+        _leaveSharedTombstones(shared, [weak = weak_from_this(), owned, completion] {
+            if (auto self = weak.lock()) {
+                self->_deleteTombstones(owned, completion);
+            }
+        });
+        return;
+    }
+    std::vector<RecordID> privateIDs;
+    std::map<RecordID, std::shared_ptr<KTReminderObject>> byID;
+    for (const auto& tombstone : owned) {
         const RecordID recordID = ckRecordIDWithRecordName(tombstone->reminderID().value_or(QString()));
         privateIDs.push_back(recordID);
         byID.emplace(recordID, tombstone);
-    }
-    // A reminder shared with this account is left, not deleted for its owner;
-    // leaving a share comes with sharing, so its tombstone only goes away here.
-    for (const auto& tombstone : shared) {
-        _environment.reminders->deleteReminder(tombstone, false);
     }
     if (privateIDs.empty()) {
         if (completion) {
@@ -1392,7 +1417,7 @@ void KTCloudKitManager::saveReminderToCloudKit(const std::shared_ptr<KTReminderO
                                                KTCloudKitSuccess success, KTCloudKitFailure error)
 {
     if (!reminder || !hasiCloudAccess()) {
-        fail(error, std::nullopt);
+        KTCloudKitErrorHandler::fail(error, std::nullopt);
         return;
     }
     const auto record = createRecordFromReminder(*reminder);
@@ -1410,7 +1435,7 @@ void KTCloudKitManager::saveReminderToCloudKit(const std::shared_ptr<KTReminderO
             return;
         case KTCloudKitErrorType::ServerRecordChanged:
             platform::Log::write(kRecordAlreadyExists);
-            fail(error, saveError);
+            KTCloudKitErrorHandler::fail(error, saveError);
             return;
         case KTCloudKitErrorType::Retry:
             if (shouldRetry && self->_retryAfter(*saveError, [weak, reminder, success, error] {
@@ -1423,7 +1448,7 @@ void KTCloudKitManager::saveReminderToCloudKit(const std::shared_ptr<KTReminderO
             [[fallthrough]];
         default:
             self->_postSyncError(*saveError);
-            fail(error, saveError);
+            KTCloudKitErrorHandler::fail(error, saveError);
             return;
         }
     });
@@ -1433,7 +1458,7 @@ void KTCloudKitManager::updateReminderOnCloudKit(const std::shared_ptr<KTReminde
                                                  KTCloudKitSuccess success, KTCloudKitFailure error)
 {
     if (!reminder) {
-        fail(error, std::nullopt);
+        KTCloudKitErrorHandler::fail(error, std::nullopt);
         return;
     }
     const auto fields = reminder->snapshot();
@@ -1498,7 +1523,7 @@ void KTCloudKitManager::_saveUpdatedRecord(const std::shared_ptr<KTReminderObjec
                                          error);
                 return;
             }
-            fail(error, failure);
+            KTCloudKitErrorHandler::fail(error, failure);
         });
 }
 
@@ -1506,7 +1531,12 @@ void KTCloudKitManager::deleteReminderOnCloudKit(const std::shared_ptr<KTReminde
                                                  KTCloudKitSuccess success, KTCloudKitFailure error)
 {
     if (!reminder || !hasiCloudAccess()) {
-        fail(error, std::nullopt);
+        KTCloudKitErrorHandler::fail(error, std::nullopt);
+        return;
+    }
+    // A reminder shared with the user is not the user's to delete: the share is left.
+    if (reminder->sharedZoneID()) {
+        leaveCKShareForReminder(reminder, std::nullopt, std::move(success), std::move(error));
         return;
     }
     const auto fields = reminder->snapshot();
@@ -1533,12 +1563,12 @@ void KTCloudKitManager::deleteReminderOnCloudKit(const std::shared_ptr<KTReminde
                               again->deleteReminderOnCloudKit(reminder, false, success, error);
                           }
                       }))) {
-                    fail(error, deleteError);
+                    KTCloudKitErrorHandler::fail(error, deleteError);
                 }
                 return;
             default:
                 self->_postSyncError(*deleteError);
-                fail(error, deleteError);
+                KTCloudKitErrorHandler::fail(error, deleteError);
                 return;
             }
         });
@@ -1564,5 +1594,5 @@ void KTCloudKitManager::bulkUpdateRemindersOnCloudKit(const std::vector<std::sha
                 completion();
             }
         },
-        [error](const CloudError& failure) { fail(error, failure); });
+        [error](const CloudError& failure) { KTCloudKitErrorHandler::fail(error, failure); });
 }

@@ -9,10 +9,12 @@
 #include "model/KTDatabase.h"
 
 #include "platform/cloud/Container.h"
+#include "platform/cloud/QueryCursor.h"
 #include "platform/cloud/Record.h"
 #include "platform/cloud/RecordID.h"
 #include "platform/cloud/RecordZoneID.h"
 #include "platform/cloud/Scheduler.h"
+#include "platform/cloud/ShareMetadata.h"
 
 #include <QString>
 
@@ -103,8 +105,15 @@ public:
     // the completion runs once it is known, the failure with the error.
     void fetchPrivateRecordZone(std::function<void()> completion, ModifyFailure failure);
 
-    // The identifier of a reminder's record: in the private zone once known, else the default zone.
-    platform::cloud::RecordID ckRecordIDWithRecordName(const QString& recordName) const;
+    void fetchPrivateRecordZoneWithCompletion(KTCloudKitSuccess success, KTCloudKitFailure failure) override;
+    platform::cloud::RecordID ckRecordIDWithRecordName(const QString& recordName) const override;
+    void fetchRecordOnCloudkitWithRecordID(const platform::cloud::RecordID& recordID, bool useSharedDatabase,
+                                           bool shouldRetry, KTCloudKitRecordSuccess success,
+                                           KTCloudKitFailure failure) override;
+    void saveRecordsToCloudkit(std::vector<platform::cloud::RecordPtr> records,
+                               std::vector<platform::cloud::RecordID> recordIDsToDelete, bool overwriteValues,
+                               bool useSharedDatabase, bool shouldRetry, KTCloudKitModifySuccess success,
+                               KTCloudKitFailure failure) override;
     std::optional<platform::cloud::RecordZoneID> privateRecordZoneID() const;
     // A new record of the reminder's values, in the zone ckRecordIDWithRecordName gives.
     platform::cloud::RecordPtr createRecordFromReminder(const KTReminderObject& reminder) const;
@@ -120,6 +129,20 @@ public:
     void saveRecords(std::vector<platform::cloud::RecordPtr> records,
                      std::vector<platform::cloud::RecordID> recordIDsToDelete, bool overwrite, bool useSharedDatabase,
                      bool shouldRetry, ModifySuccess success, ModifyFailure failure);
+
+    // Sharing (accepting, leaving, share metadata), for the one a reminder is shared with.
+    void acceptShareWithMetadata(const platform::cloud::ShareMetadata& metadata, KTCloudKitFailure failure) override;
+    void acceptShareWithURL(const QString& shareURL, KTCloudKitFailure failure) override;
+    void leaveCKShareForReminder(const std::shared_ptr<KTReminderObject>& reminder,
+                                 const std::optional<platform::cloud::RecordID>& shareRecordID,
+                                 KTCloudKitSuccess success, KTCloudKitFailure failure) override;
+    void fetchCKShareMetaDataWithURL(const QString& shareURL, KTCloudKitShareMetadataBlock perShare,
+                                     KTCloudKitFailure failure) override;
+    // Brings the reminders others share with the user in step: the shared
+    // database's changes, the records of the local copies, and the records of
+    // every shared zone not stored yet. The completion (may be empty) runs
+    // once, after all three; failures go to the pass's error handling.
+    void handleSharedChanges(std::function<void()> completion, bool shouldRetry);
 
 private:
     struct Batch;
@@ -137,9 +160,9 @@ private:
     void _modify(const std::shared_ptr<Batch>& batch, std::vector<platform::cloud::RecordPtr> records,
                  std::vector<platform::cloud::RecordID> recordIDs, bool shouldRetry, bool splitting);
     void _batchPartDone(const std::shared_ptr<Batch>& batch);
-    void _saveUpdatedRecord(const std::shared_ptr<KTReminderObject>& reminder,
-                            const platform::cloud::RecordPtr& record, bool useSharedDatabase, int attemptsLeft,
-                            KTCloudKitSuccess success, KTCloudKitFailure error);
+    void _saveUpdatedRecord(const std::shared_ptr<KTReminderObject>& reminder, const platform::cloud::RecordPtr& record,
+                            bool useSharedDatabase, int attemptsLeft, KTCloudKitSuccess success,
+                            KTCloudKitFailure error);
     void _restorePrivateZone();
     void _savePrivateZone(const platform::cloud::RecordZoneID& zoneID);
     void _createPrivateZone(std::function<void()> completion, ModifyFailure failure);
@@ -175,6 +198,24 @@ private:
     void _checkForDeletedItems(std::uint64_t generation,
                                std::shared_ptr<const std::vector<std::shared_ptr<KTReminderObject>>> candidates,
                                std::size_t offset, std::function<void()> completion);
+
+    // The sharing half.
+    struct SharedStep;
+    void _fetchSharedDatabaseChanges(int attemptsLeft, bool shouldRetry, std::function<void()> success,
+                                     StepFailure failure);
+    void _fetchSharedZoneChanges(const std::vector<platform::cloud::RecordZoneID>& zones, int attemptsLeft,
+                                 std::function<void()> success, StepFailure failure);
+    void _handleSharedRecord(const platform::cloud::RecordPtr& record);
+    // Stores a record of a shared zone not stored yet, with its zone and its share's link.
+    void _insertSharedRecord(const platform::cloud::RecordPtr& record);
+    void _checkSharedReminders(std::function<void()> report);
+    void _querySharedZones(const std::vector<platform::cloud::RecordZoneID>& zones, std::function<void()> report);
+    void _querySharedZone(const platform::cloud::RecordZoneID& zone, std::optional<platform::cloud::QueryCursor> cursor,
+                          std::function<void()> done);
+    void _deleteShareRecord(const platform::cloud::RecordID& shareRecordID, KTCloudKitSuccess success,
+                            KTCloudKitFailure failure);
+    void _leaveSharedTombstones(const std::vector<std::shared_ptr<KTReminderObject>>& tombstones,
+                                std::function<void()> completion);
 
     Environment _environment;
     std::atomic<bool> _isSyncing = false;

@@ -8,6 +8,7 @@ namespace {
 
 const auto kShareRecordType = QStringLiteral("cloudkit.share");
 const auto kTitleKey = QStringLiteral("cloudkit.title");
+const auto kURLPrefix = QStringLiteral("cloudshare://");
 
 } // namespace
 
@@ -19,6 +20,16 @@ QString Share::shareRecordType()
 QString Share::titleKey()
 {
     return kTitleKey;
+}
+
+QString Share::urlPrefix()
+{
+    return kURLPrefix;
+}
+
+bool Share::isShareURL(const QString& text)
+{
+    return text.startsWith(kURLPrefix) && text.size() > kURLPrefix.size();
 }
 
 Share::Share(const Record& rootRecord)

@@ -24,6 +24,11 @@ public:
     static QString shareRecordType();
     // The key of the share's title.
     static QString titleKey();
+    // What every share's link begins with.
+    static QString urlPrefix();
+    // Whether the text has the form of a share's link (whether it leads to a
+    // share only the server can say).
+    static bool isShareURL(const QString& text);
 
     // A new share of the root record, under a fresh name in the root's zone.
     explicit Share(const Record& rootRecord);

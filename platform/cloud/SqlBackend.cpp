@@ -26,7 +26,6 @@ constexpr int kShareTokenBytes = 16;
 constexpr std::int64_t kZoneLive = 0;
 constexpr std::int64_t kZoneDeleted = 1;
 constexpr std::int64_t kZoneDeletedOnServer = 2;
-const auto kShareURLPrefix = QStringLiteral("cloudshare://");
 const auto kRecordColumns =
     QStringLiteral("owner, zone, name, type, fields, seq, created_seq, share_name, share_key, created_at, modified_at");
 
@@ -93,7 +92,7 @@ CloudError unknownItem()
 
 std::optional<QString> tokenOfURL(const QString& url)
 {
-    if (!url.startsWith(kShareURLPrefix)) {
+    if (!Share::isShareURL(url)) {
         return std::nullopt;
     }
     const QString token = url.section(QLatin1Char('/'), -1);
@@ -444,7 +443,7 @@ Outcome<RecordPtr> SqlBackend::_materialize(DatabaseScope scope, const StoredRec
                 current = participant;
             }
         }
-        share->setServerShareState(kShareURLPrefix + _configuration.containerIdentifier + QLatin1Char('/') +
+        share->setServerShareState(Share::urlPrefix() + _configuration.containerIdentifier + QLatin1Char('/') +
                                        textOf(rows[0][1]),
                                    participants.value(), current);
         record = share;

@@ -899,6 +899,14 @@
         <source>You’ll find it among your upcoming reminders.</source>
         <translation>You’ll find it among your upcoming reminders.</translation>
     </message>
+    <message id="Share_Copy_Link_Action">
+        <source>Copy Link</source>
+        <translation>Copy Link</translation>
+    </message>
+    <message id="Share_Mail_Action">
+        <source>Email Link…</source>
+        <translation>Email Link…</translation>
+    </message>
     <message id="Sharing_Card_Title">
         <source>Sharing</source>
         <translation>Sharing</translation>

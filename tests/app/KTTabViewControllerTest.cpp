@@ -8,6 +8,7 @@
 
 #include "cards/KTCardViewController.h"
 #include "editor/KTChecklistViewController.h"
+#include "sharing/KTShareViewController.h"
 #include "list/KTListViewController.h"
 #include "toolkit/KTWindow.h"
 #include "app/KTMenuViewController.h"
@@ -179,9 +180,9 @@ TEST_F(KTTabViewControllerTest, startsOnTheCardTabAndTheListButtonOpensTheList)
     EXPECT_TRUE(tabs->listViewButton()->isChecked());
     EXPECT_FALSE(tabs->listController()->view()->isHidden());
     EXPECT_TRUE(cards().view()->isHidden());
-    EXPECT_EQ(recorder->posts, (QStringList{KTEnableNewReminderMenuActionsNotification,
-                                            KTDisableCardControllerMenuActionsNotification,
-                                            KTDisableEditControllerMenuActionsNotification}));
+    EXPECT_EQ(recorder->posts,
+              (QStringList{KTEnableNewReminderMenuActionsNotification, KTDisableCardControllerMenuActionsNotification,
+                           KTDisableEditControllerMenuActionsNotification}));
     platform::NotificationCenter::defaultCenter().post(KTListViewMenuActionNotification);
     tests::drainMainQueue();
     EXPECT_EQ(tabs->activeTab(), KTActiveTabCards);
@@ -563,6 +564,31 @@ TEST_F(KTTabViewControllerTest, aChecklistRequestOpensTheChecklistScreenOnTheRem
     press(Qt::Key_Escape, Qt::NoModifier);
     EXPECT_TRUE(tabs->hasOverlay());
     screen->rightButton()->click();
+    ASSERT_TRUE(tests::runUntil([this] { return closed(); }));
+    EXPECT_FALSE(tabs->toolbar()->isHidden());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KTTabViewControllerTest, aShareRequestOpensTheSharingScreenOnACopyAndEscapeClosesIt)
+{
+    const std::shared_ptr<KTReminderObject> reminder = cards().topCardReminder();
+    ASSERT_NE(reminder, nullptr);
+    recorder->clear();
+    platform::NotificationCenter::defaultCenter().post(KTShareControllerRequestedNotification, reminder);
+    ASSERT_TRUE(tests::runUntil([this] { return tabs->toolbar()->isHidden(); }));
+    auto* screen = qobject_cast<KTShareViewController*>(tabs->overlayController());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_NE(screen->reminder(), reminder) << "a copy";
+    EXPECT_EQ(screen->reminder()->reminderID(), reminder->reminderID());
+    EXPECT_EQ(recorder->posts, QStringList{KTDisableCardControllerMenuActionsNotification});
+    // Without an iCloud account the screen asks for one.
+    ASSERT_TRUE(tests::runUntil([screen] { return screen->shownState() == KTShareViewStateiCloudRequired; }));
+
+    tabs->view()->setFocus();
+    press(Qt::Key_Escape, Qt::NoModifier);
     ASSERT_TRUE(tests::runUntil([this] { return closed(); }));
     EXPECT_FALSE(tabs->toolbar()->isHidden());
 }

@@ -123,6 +123,36 @@ TEST_F(KTReminderManagerStoringTest, FailuresOnTheICloudSideLeaveMarksForTheNext
     EXPECT_TRUE(stored(bulk->reminderID())->shouldDeleteRemote());
 }
 
+TEST_F(KTReminderManagerStoringTest, EachOperationTellsICloudWhetherToRetryAndWhatToDo)
+{
+    setICloud(true);
+    const auto single = saved(QStringLiteral("Single"));
+    manager->saveReminder(ReminderBuilder().titled("Uploaded").build(), true);
+    settle();
+    manager->updateReminder(single, true, true);
+    settle();
+    manager->deleteReminder(single, true);
+    settle();
+    const auto bulk = saved(QStringLiteral("Bulk"));
+    std::atomic<int> done{0};
+    manager->bulkUpdateReminders({bulk}, true, [&] { ++done; });
+    ASSERT_TRUE(tests::runUntil([&] { return done == 1; }));
+    settle();
+    manager->bulkDeleteReminders({bulk}, true, [&] { ++done; });
+    ASSERT_TRUE(tests::runUntil([&] { return done == 2; }));
+    settle();
+
+    // A single deletion is not retried: its failure leaves a tombstone that the next full sync deletes.
+    const std::vector<tests::RecordedCloudOperation> expected = {
+        {"save Uploaded", true},
+        {"update Single", true},
+        {"delete Single", false},
+        {"bulk Bulk", true, false, false},
+        {"bulk-delete Bulk", true, true, false},
+    };
+    EXPECT_EQ(cloud->operations(), expected);
+}
+
 TEST_F(KTReminderManagerStoringTest, ReRanksAreUploadedOnceFourSecondsAfterTheLast)
 {
     setICloud(true);
@@ -138,7 +168,8 @@ TEST_F(KTReminderManagerStoringTest, ReRanksAreUploadedOnceFourSecondsAfterTheLa
     tests::runFor(3s);
     EXPECT_EQ(cloud->calls(), QStringList{}) << "the first upload was replaced by the second";
     ASSERT_TRUE(tests::runUntil([&] { return !cloud->calls().isEmpty(); }, 3s));
-    EXPECT_EQ(cloud->calls(), QStringList{"bulk C,A,B"});
+    const std::vector<tests::RecordedCloudOperation> retried = {{"bulk C,A,B", true, false, false}};
+    EXPECT_EQ(cloud->operations(), retried);
     EXPECT_EQ(stored(c->reminderID())->rank(), 3);
 }
 
@@ -150,7 +181,8 @@ TEST_F(KTReminderManagerStoringTest, ResigningActiveSendsAPendingReRankAtOnce)
     manager->bulkSortAndUpdate({b, a}, true);
     settle();
     platform::NotificationCenter::defaultCenter().post(platform::ApplicationWillResignActiveNotification);
-    EXPECT_EQ(cloud->calls(), QStringList{"bulk B,A"});
+    const std::vector<tests::RecordedCloudOperation> once = {{"bulk B,A", false, false, false}};
+    EXPECT_EQ(cloud->operations(), once) << "sent at once, without retry, as the application goes";
     tests::runFor(4500ms);
     EXPECT_EQ(cloud->calls().size(), 1) << "the timer must not fire afterwards";
 

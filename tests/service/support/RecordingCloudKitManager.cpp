@@ -14,6 +14,13 @@ QString titleOf(const std::shared_ptr<KTReminderObject>& reminder) { return remi
 
 } // namespace
 
+void PrintTo(const RecordedCloudOperation& operation, std::ostream* out)
+{
+    *out << '{' << operation.call.toStdString() << (operation.shouldRetry ? ", retry" : ", no retry")
+         << (operation.shouldDelete ? ", delete" : "")
+         << (operation.shouldUpdatePersistenceStatus ? ", persistence update" : "") << '}';
+}
+
 void RecordingCloudKitManager::setFails(bool fails)
 {
     std::lock_guard lock(_mutex);
@@ -26,12 +33,28 @@ QStringList RecordingCloudKitManager::calls() const
     return _calls;
 }
 
-bool RecordingCloudKitManager::waitForAnswers(int count) const
+std::vector<RecordedCloudOperation> RecordingCloudKitManager::operations() const
+{
+    std::lock_guard lock(_mutex);
+    return _operations;
+}
+
+bool RecordingCloudKitManager::waitForAnswered(const std::function<bool(int asked, int answered)>& condition) const
 {
     return tests::runUntil([&] {
         std::lock_guard lock(_mutex);
-        return _answered >= count;
+        return condition(static_cast<int>(_operations.size()), _answered);
     });
+}
+
+bool RecordingCloudKitManager::waitForAnswers(int count) const
+{
+    return waitForAnswered([count](int, int answered) { return answered >= count; });
+}
+
+bool RecordingCloudKitManager::waitUntilAnswered() const
+{
+    return waitForAnswered([](int asked, int answered) { return answered >= asked; });
 }
 
 int RecordingCloudKitManager::syncRequests() const
@@ -79,15 +102,17 @@ void RecordingCloudKitManager::resetSyncCache()
     _calls << QStringLiteral("resetSyncCache");
 }
 
-void RecordingCloudKitManager::answer(const QString& call, KTCloudKitSuccess success, KTCloudKitFailure error)
+void RecordingCloudKitManager::answer(RecordedCloudOperation operation, KTCloudKitSuccess success,
+                                      KTCloudKitFailure error)
 {
     bool fails = false;
     {
         std::lock_guard lock(_mutex);
-        _calls << call;
+        _calls << operation.call;
+        _operations.push_back(std::move(operation));
         fails = _fails;
     }
-    std::thread([this, fails, success = std::move(success), error = std::move(error)] {
+    _answerQueue.async([this, fails, success = std::move(success), error = std::move(error)] {
         if (fails && error) {
             error(KTCloudKitError{4, QStringLiteral("network failure")});
         } else if (!fails && success) {
@@ -95,36 +120,40 @@ void RecordingCloudKitManager::answer(const QString& call, KTCloudKitSuccess suc
         }
         std::lock_guard lock(_mutex);
         ++_answered;
-    }).join();
+    });
 }
 
-void RecordingCloudKitManager::saveReminderToCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool,
-                                                      KTCloudKitSuccess success, KTCloudKitFailure error)
+void RecordingCloudKitManager::saveReminderToCloudKit(const std::shared_ptr<KTReminderObject>& reminder,
+                                                      bool shouldRetry, KTCloudKitSuccess success,
+                                                      KTCloudKitFailure error)
 {
-    answer(QStringLiteral("save ") + titleOf(reminder), std::move(success), std::move(error));
+    answer({QStringLiteral("save ") + titleOf(reminder), shouldRetry}, std::move(success), std::move(error));
 }
 
-void RecordingCloudKitManager::updateReminderOnCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool,
-                                                        KTCloudKitSuccess success, KTCloudKitFailure error)
+void RecordingCloudKitManager::updateReminderOnCloudKit(const std::shared_ptr<KTReminderObject>& reminder,
+                                                        bool shouldRetry, KTCloudKitSuccess success,
+                                                        KTCloudKitFailure error)
 {
-    answer(QStringLiteral("update ") + titleOf(reminder), std::move(success), std::move(error));
+    answer({QStringLiteral("update ") + titleOf(reminder), shouldRetry}, std::move(success), std::move(error));
 }
 
-void RecordingCloudKitManager::deleteReminderOnCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool,
-                                                        KTCloudKitSuccess success, KTCloudKitFailure error)
+void RecordingCloudKitManager::deleteReminderOnCloudKit(const std::shared_ptr<KTReminderObject>& reminder,
+                                                        bool shouldRetry, KTCloudKitSuccess success,
+                                                        KTCloudKitFailure error)
 {
-    answer(QStringLiteral("delete ") + titleOf(reminder), std::move(success), std::move(error));
+    answer({QStringLiteral("delete ") + titleOf(reminder), shouldRetry}, std::move(success), std::move(error));
 }
 
 void RecordingCloudKitManager::bulkUpdateRemindersOnCloudKit(
-    const std::vector<std::shared_ptr<KTReminderObject>>& reminders, bool, bool shouldDelete, bool,
-    KTCloudKitBulkCompletion completion, KTCloudKitFailure error)
+    const std::vector<std::shared_ptr<KTReminderObject>>& reminders, bool shouldRetry, bool shouldDelete,
+    bool shouldUpdatePersistenceStatus, KTCloudKitBulkCompletion completion, KTCloudKitFailure error)
 {
     QStringList titles;
     for (const auto& reminder : reminders) {
         titles << titleOf(reminder);
     }
-    answer((shouldDelete ? QStringLiteral("bulk-delete ") : QStringLiteral("bulk ")) + titles.join(u','),
+    answer({(shouldDelete ? QStringLiteral("bulk-delete ") : QStringLiteral("bulk ")) + titles.join(u','),
+            shouldRetry, shouldDelete, shouldUpdatePersistenceStatus},
            std::move(completion), std::move(error));
 }
 

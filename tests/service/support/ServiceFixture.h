@@ -43,6 +43,8 @@ protected:
 
     ~ServiceFixture() override
     {
+        // The iCloud side's answers call into the service.
+        cloud->waitUntilAnswered();
         manager.reset();
         tests::drainMainQueue();
     }
@@ -59,11 +61,13 @@ protected:
 
     void setICloud(bool on) { KTSettingsObject::sharedSettings().setShouldUseCloudKit(on); }
 
-    // Runs the main queue until the store has answered everything issued so far.
+    // Runs the main queue until the store and the iCloud side have answered
+    // everything issued so far, and the store what those answers wrote.
     void settle()
     {
         database->fetchRemindersForPredicate(std::nullopt, {}, false);
         tests::drainMainQueue();
+        cloud->waitUntilAnswered();
         database->fetchRemindersForPredicate(std::nullopt, {}, false);
         tests::drainMainQueue();
         manager->waitForNotificationQueue();

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "toolkit/KTBasePermissionsView.h"
+// The card's inline accessors need its parts' complete types.
+#include "toolkit/KTImageView.h"
+#include "toolkit/KTLargeButton.h"
+#include "toolkit/KTTextField.h"
+#include "toolkit/KTTextView.h"
+#include "toolkit/KTView.h"
+
+// The sharing screen's notice that sharing needs an iCloud account.
+// Made with make<T>().
+class KTiCloudAccessRequiredPrompt : public KTBasePermissionsView {
+    Q_OBJECT
+
+public:
+    KTiCloudAccessRequiredPrompt() = default;
+
+protected:
+    platform::ui::Image accessIcon() const override;
+    QString accessLabel() const override;
+    QString accessTitle() const override;
+    QString accessSubtitle() const override;
+    QString accessButtonTitle() const override;
+};
