@@ -1022,6 +1022,11 @@ void KTCloudKitManager::_mergeLocalReminderObject(const std::shared_ptr<KTRemind
     if (!localWins) {
         auto values = KTCloudKitRecord::reminderFromRecord(*record);
         values->setSharedZoneID(fields.sharedZoneID);
+        // A copy shared with the user keeps its link while the owner's record
+        // names none: the link is how the copy is found to check and leave.
+        if (fields.sharedZoneID && !values->shareURL()) {
+            values->setShareURL(fields.shareURL);
+        }
         KTSyncWrite write;
         write.values = values;
         write.hasLocalChanges = false;
