@@ -3,6 +3,9 @@
 #include "platform/location/LocationManagerDelegate.h"
 #include "platform/location/LocationSettings.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QGeoPositionInfo>
 
 #include <algorithm>
@@ -11,6 +14,9 @@
 namespace platform::location {
 
 namespace {
+
+const auto kPositionService = QStringLiteral("org.freedesktop.GeoClue2");
+const auto kPositionPlugin = QStringLiteral("geoclue2");
 
 std::vector<LocationManager*>& liveManagers()
 {
@@ -22,6 +28,28 @@ LocationManager::SourceFactory& sourceFactory()
 {
     static LocationManager::SourceFactory factory;
     return factory;
+}
+
+// QtPositioning's geoclue source waits without a word when the service is
+// not on the system bus, so the bus is asked first.
+bool desktopPositionServiceExists()
+{
+    const QDBusConnection bus = QDBusConnection::systemBus();
+    const QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
+    if (!names) {
+        return false;
+    }
+    const QDBusReply<bool> running = names->isServiceRegistered(kPositionService);
+    if (running.isValid() && running.value()) {
+        return true;
+    }
+    const QDBusReply<QStringList> activatable = names->activatableServiceNames();
+    return activatable.isValid() && activatable.value().contains(kPositionService);
+}
+
+QGeoPositionInfoSource* desktopSource(QObject* parent)
+{
+    return desktopPositionServiceExists() ? QGeoPositionInfoSource::createSource(kPositionPlugin, parent) : nullptr;
 }
 
 QString describe(QGeoPositionInfoSource::Error error)
@@ -96,7 +124,7 @@ void LocationManager::startUpdatingLocation()
     }
     if (!_source) {
         const SourceFactory& factory = sourceFactory();
-        _source = factory ? factory(this) : QGeoPositionInfoSource::createDefaultSource(this);
+        _source = factory ? factory(this) : desktopSource(this);
         if (!_source) {
             changeAuthorizationStatus(AuthorizationStatus::Restricted);
             return;

@@ -16,11 +16,11 @@ namespace platform::location {
 
 class LocationManagerDelegate;
 
-// The user's position from the desktop's position service (QtPositioning's
-// default source: geoclue on a desktop), and what the service answered
-// about access. Starting updates asks the system: no source, or a source
-// that cannot reach its service, makes the status restricted; a refusal
-// denied; a fix authorized. The status is kept in LocationSettings, and
+// The user's position from the desktop's position service (geoclue on the
+// system bus, through QtPositioning), and what the service answered about
+// access. Starting updates asks the system: no service on the bus, no
+// source, or a source that cannot reach its service, makes the status
+// restricted; a refusal denied; a fix authorized. The status is kept in LocationSettings, and
 // every change reaches the delegate of every manager alive.
 //
 // Fixes less accurate than desiredAccuracy are dropped, as are fixes

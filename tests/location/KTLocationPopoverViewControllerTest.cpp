@@ -36,6 +36,15 @@ protected:
 
     void pressReturn() { tests::pressKey(*picker->searchField(), Qt::Key_Return); }
 
+    // Return, and its search's answer in the list.
+    void runSearch()
+    {
+        pressReturn();
+        ASSERT_TRUE(picker->localSearch());
+        ASSERT_TRUE(tests::runUntil([&] { return !picker->localSearch()->isSearching(); }));
+        settle();
+    }
+
     // What the list shows: each row's identifier and title.
     QStringList rows()
     {
@@ -180,8 +189,7 @@ TEST_F(KTLocationPopoverViewControllerTest, TheBasePickerShowsNothingUntilReturn
     type(QStringLiteral("Par"));
     tests::runFor(std::chrono::milliseconds(100));
     EXPECT_EQ(rows(), QStringList{QStringLiteral("Current Location")});
-    pressReturn();
-    ASSERT_TRUE(tests::runUntil([&] { return rows().size() > 1; }));
+    runSearch();
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("Current Location"), QStringLiteral("Paris"), QStringLiteral("Parma"),
                                    QStringLiteral("Paris")}));
 }
@@ -195,12 +203,7 @@ TEST_F(KTLocationPopoverViewControllerTest, ReturnSearchesAndKeepsTheFiveLatestS
     for (const QString& search : searches) {
         picker->searchField()->clear();
         type(search);
-        pressReturn();
-        ASSERT_TRUE(tests::runUntil([&] {
-            return !picker->locationObjects().empty() &&
-                   std::holds_alternative<platform::location::MapItem>(picker->locationObjects().front());
-        }));
-        settle();
+        runSearch();
     }
     // The last search's results: the Berlins, the larger first, with their addresses.
     EXPECT_EQ(rows(),
@@ -236,12 +239,7 @@ TEST_F(KTLocationPopoverViewControllerTest, ChoosingAResultWritesThePlaceAndShow
     settle();
     picker->searchField()->clear();
     type(QStringLiteral("Dallas"));
-    pressReturn();
-    ASSERT_TRUE(tests::runUntil([&] {
-        return !picker->locationObjects().empty() &&
-               std::holds_alternative<platform::location::MapItem>(picker->locationObjects().front());
-    }));
-    settle();
+    runSearch();
     clickRow(1);
     EXPECT_EQ(reminder->locationName(), QStringLiteral("Dallas"));
     EXPECT_TRUE(showsMap());
@@ -304,8 +302,8 @@ TEST_F(KTLocationPopoverViewControllerTest, TheFixFavoursNearbyPlacesWithoutOneN
     open<KTLegacyLocationPopoverViewController>(ReminderBuilder().build());
     clickSearchField();
     type(QStringLiteral("Paris"));
-    pressReturn();
-    ASSERT_TRUE(tests::runUntil([&] { return rows().size() == 3; }));
+    runSearch();
+    EXPECT_EQ(rows().size(), 3);
     ASSERT_FALSE(picker->localSearch()->request().region);
     auto* first = dynamic_cast<KTLocationTableViewCell*>(picker->tableView()->viewAtColumn(0, 1, true));
     EXPECT_EQ(first->subtitle(), QStringLiteral("Île-de-France Region, France"));
@@ -316,8 +314,9 @@ TEST_F(KTLocationPopoverViewControllerTest, TheFixFavoursNearbyPlacesWithoutOneN
     ASSERT_TRUE(tests::runUntil([&] { return picker->locationManager()->location().has_value(); }));
     clickSearchField();
     type(QStringLiteral("Paris"));
-    pressReturn();
-    ASSERT_TRUE(tests::runUntil([&] { return rows().size() == 3; }));
+    runSearch();
+    ASSERT_TRUE(picker->localSearch()->request().region);
+    EXPECT_EQ(rows().size(), 3);
     first = dynamic_cast<KTLocationTableViewCell*>(picker->tableView()->viewAtColumn(0, 1, true));
     EXPECT_EQ(first->subtitle(), QStringLiteral("Texas, United States of America"));
 }
@@ -416,8 +415,7 @@ TEST_F(KTLocationPopoverViewControllerTest, QuickHandsAndLateSearches)
     picker->searchField()->clear();
     type(QStringLiteral("Berlin"));
     pressReturn();
-    pressReturn();
-    ASSERT_TRUE(tests::runUntil([&] { return rows().size() == 3; }));
+    runSearch();
     tests::runFor(std::chrono::milliseconds(50));
     EXPECT_EQ(rows().size(), 3);
 

@@ -135,6 +135,18 @@ TEST_F(LocationManagerTest, NoPositionSourceIsRestricted)
     EXPECT_EQ(LocationSettings::authorizationStatus(), AuthorizationStatus::Restricted);
 }
 
+TEST_F(LocationManagerTest, WithoutThePositionServiceOnTheSystemBusAccessIsRestricted)
+{
+    // No system bus at all, so no geoclue to ask.
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus_socket");
+    LocationManager manager;
+    RecordingDelegate delegate;
+    manager.setDelegate(&delegate);
+    manager.startUpdatingLocation();
+    EXPECT_FALSE(manager.isUpdating());
+    EXPECT_EQ(delegate.statuses, std::vector{AuthorizationStatus::Restricted});
+}
+
 // The desktop's position service refusing access: no simulated receiver can
 // refuse, so a source that reports what geoclue's plugin reports.
 class RefusingSource : public QGeoPositionInfoSource {
