@@ -68,9 +68,10 @@ public:
         // the private push subscription is registered; off, removed. Not
         // owned; they outlive the manager. Nothing is followed without them.
         KTSettingsObject* settings = nullptr;
-        // Whether the server can be reached: a pass starts whenever it is
-        // reported reachable. Without it only the fault injector's network
-        // is looked at, and nothing starts a pass on its own.
+        // Whether the server can be reached: no pass while it is reported
+        // unreachable, and one starts whenever it is reported reachable again,
+        // once the store is attached. Without it only the fault injector's
+        // network is looked at, and nothing starts a pass on its own.
         std::shared_ptr<KTStateManager> stateManager;
     };
 
@@ -104,6 +105,10 @@ public:
     bool hasiCloudAccess() const override;
     void accountStatus(KTCloudKitAccountStatusCompletion completion) override;
     void resetSyncCache() override;
+    // The service's record operations. Without access, or before a pass has
+    // learnt the private zone, they fail without an error, so the change
+    // waits for the next pass (a reminder shared with this account goes to
+    // its owner's zone whatever this one's state).
     void saveReminderToCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
                                 KTCloudKitRecordSuccess success, KTCloudKitFailure error) override;
     void updateReminderOnCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
@@ -198,16 +203,19 @@ private:
                    const platform::cloud::Query& query, bool useSharedDatabase,
                    const platform::cloud::RecordZoneID& zoneID, QueryRecordBlock recordBlock,
                    std::function<void()> completion, StepFailure errorBlock, int attemptsLeft);
-    // Copies the default zone's reminder records into the private zone, once:
-    // migrationCompleted when copies were saved, completion when there was
-    // nothing to do, failure otherwise.
     // The pass's step between the zone and the remote changes: the migration,
     // with the switch on, then next; its failure ends the pass.
     std::function<void()> _migrationStep(std::uint64_t generation, StepFailure failure, std::function<void()> next);
+    // Copies the default zone's reminder records into the private zone, once:
+    // migrationCompleted when copies were saved, completion when there was
+    // nothing to do, failure otherwise.
     void _migrateCloudKitDataToPrivateZone(std::function<void()> completion, std::function<void()> migrationCompleted,
                                            StepFailure failure);
     // Logs the fixed text with its "%f" filled by the seconds since the pass began.
     void _logStepTime(const QString& pattern) const;
+    bool _reachesPrivateZone() const;
+    // Answers "no access" on the scheduler, as a request would.
+    void _failLater(KTCloudKitFailure failure) const;
     bool _isConnected() const;
     bool _isCloudKitOn() const;
     void _onMain(std::function<void()> block) const;
@@ -262,6 +270,8 @@ private:
     std::shared_ptr<KTCloudKitSubscriptionManager> _subscriptions;
     platform::Registration _settingsObservation;
     platform::Registration _connectionObservation;
+    // The last reported connection: -1 before the first report, 0 none, 1 connected.
+    std::atomic<int> _lastConnection = -1;
     std::atomic<bool> _isSyncing = false;
     std::atomic<bool> _hasiCloudAccess = false;
     mutable std::mutex _mutex;
@@ -273,6 +283,8 @@ private:
     bool _zoneRecreated = false;
     // The pass copied records out of the default zone: it runs once more.
     bool _didMigrate = false;
+    // A copy the server had no record of was marked for upload during this pass.
+    bool _uploadAgain = false;
     int _pushesInFlight = 0;
     std::optional<KTDate> _syncStart;
 };

@@ -76,7 +76,9 @@ TEST_F(KTStateManagerTest, APassStartsWhenTheServerCanBeReachedAgain)
 {
     StoreDevice laptop(server.path(), QStringLiteral("laptop"), {nullptr, kInterval});
     laptop.settle();
-    // The first report of a reachable server asks for a pass.
+    // The first report at launch starts no pass of its own: the card screen asks for that one.
+    EXPECT_TRUE(notices.isEmpty());
+    laptop.pass();
     EXPECT_EQ(notices, QStringList{KTiCloudSyncFinishedNotification});
 
     laptop.sync.faults().setNetworkDown(true);
