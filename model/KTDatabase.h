@@ -143,10 +143,17 @@ private:
     bool _setModifiedDate(std::int64_t primaryKey, std::optional<KTDate> date);
     bool _deleteEntity(std::int64_t primaryKey);
     std::vector<std::shared_ptr<KTReminderObject>>
-    _reminderObjectsForManagedObjects(std::vector<ReminderEntity> entities) const;
+    _fetchReminderObjects(const std::optional<platform::sql::Predicate>& predicate,
+                                      const std::vector<platform::sql::SortDescriptor>& sortDescriptors,
+                                      std::optional<std::size_t> fetchLimit);
     std::vector<ReminderEntity> _fetchEntities(const std::optional<platform::sql::Predicate>& predicate,
                                                const std::vector<platform::sql::SortDescriptor>& sortDescriptors,
                                                std::optional<std::size_t> fetchLimit);
+    // Hands each matching row to the visitor, in order; false (logged) when
+    // the fetch failed, after any rows already handed.
+    bool _visitEntities(const std::optional<platform::sql::Predicate>& predicate,
+                        const std::vector<platform::sql::SortDescriptor>& sortDescriptors,
+                        std::optional<std::size_t> fetchLimit, const std::function<void(ReminderEntity&&)>& visitor);
     // Appends the predicate's WHERE clause and its values; logs and answers
     // false when the predicate names what the store does not hold.
     bool _appendWhereClause(const std::optional<platform::sql::Predicate>& predicate, QString* sql,
