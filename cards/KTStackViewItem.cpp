@@ -1,7 +1,7 @@
 #include "cards/KTStackViewItem.h"
 
 #include "cards/KTCardButtonFooter.h"
-#include "cards/KTCardImageView.h"
+#include "toolkit/KTCardImageView.h"
 #include "cards/KTCardView.h"
 #include "cards/KTStackViewItemDelegate.h"
 #include "model/KTDispatch.h"

@@ -393,35 +393,43 @@ void KTListViewController::setReminderData(const KTReminderArray& reminders, std
     _resetDataWithReminders(reminders, std::move(completion));
 }
 
-void KTListViewController::_resetDataWithReminders(const KTReminderArray& reminders, std::function<void()> completion)
+void KTListViewController::_resetDataWithReminders(const KTReminderArray& reminders, std::function<void()> completion,
+                                                   std::optional<QString> needle, std::vector<QString> foldedTitles)
 {
     // The rows stay as they are until the new ones replace them in one step.
     const bool completed = _tableViewType == KTListTableTypeCompleted;
     const KTDate now = KTDate::now();
     const KTDate oneWeek = KTDateStrings::oneWeekFromToday();
     const platform::Calendar calendar = platform::Calendar::current();
-    _groupingQueue->async([self = QPointer<KTListViewController>(this), reminders, completed, now, oneWeek, calendar,
+    _groupingQueue->async([self = QPointer<KTListViewController>(this), reminders, needle = std::move(needle),
+                           titles = std::move(foldedTitles), completed, now, oneWeek, calendar,
                            completion = std::move(completion)] {
-        auto sections = completed ? KTListGrouping::completedSections(reminders, calendar)
-                                  : KTListGrouping::upcomingSections(reminders, now, oneWeek, calendar);
-        KTRunOnMainThread([self, sections = std::move(sections), completion] {
+        KTReminderArray matches;
+        if (needle) {
+            for (std::size_t index = 0; index < reminders.size() && index < titles.size(); ++index) {
+                if (titles[index].contains(*needle)) {
+                    matches.push_back(reminders[index]);
+                }
+            }
+        }
+        const KTReminderArray& grouped = needle ? matches : reminders;
+        const auto sections = completed ? KTListGrouping::completedSections(grouped, calendar)
+                                        : KTListGrouping::upcomingSections(grouped, now, oneWeek, calendar);
+        std::vector<KTListRow> rows;
+        for (const KTListGrouping::Section& section : sections) {
+            rows.emplace_back(headingFor(section));
+            rows.insert(rows.end(), section.reminders.begin(), section.reminders.end());
+        }
+        KTRunOnMainThread([self, rows = std::move(rows), completion] {
             if (self) {
-                self->_applySections(sections, completion);
+                self->_applyRows(rows, completion);
             }
         });
     });
 }
 
-void KTListViewController::_applySections(const std::vector<KTListGrouping::Section>& sections,
-                                          const std::function<void()>& completion)
+void KTListViewController::_applyRows(const std::vector<KTListRow>& rows, const std::function<void()>& completion)
 {
-    std::vector<KTListRow> rows;
-    for (const KTListGrouping::Section& section : sections) {
-        rows.emplace_back(headingFor(section));
-        for (const auto& reminder : section.reminders) {
-            rows.emplace_back(reminder);
-        }
-    }
     const QSet<QString> selected = _selectedReminderIDs();
     _remindersDataSource->onSetReminders(rows);
     _showZeroStateIfNecessary();
@@ -466,8 +474,15 @@ void KTListViewController::_restoreSelection(const QSet<QString>& ids)
 void KTListViewController::_reloadActiveTable()
 {
     if (TableView* table = _activeTableView()) {
+        _updateRowEstimate();
         table->reloadData();
     }
+}
+
+void KTListViewController::_updateRowEstimate()
+{
+    const QString line = QStringLiteral("X");
+    _rowEstimate = KTTableViewCell::sizeWithTexts(line, line, false);
 }
 
 void KTListViewController::_showZeroStateIfNecessary()
@@ -549,6 +564,19 @@ double KTListViewController::heightOfRow(TableView& tableView, int row)
     return _heights.height(key, [&] { return KTTableViewCell::sizeWithTexts(title, subtitle, snoozed); });
 }
 
+std::optional<double> KTListViewController::estimatedHeightOfRow(TableView&, int row)
+{
+    const std::vector<KTListRow>& current = rows();
+    if (row < 0 || row >= static_cast<int>(current.size())) {
+        return std::nullopt;
+    }
+    const auto* reminder = std::get_if<std::shared_ptr<KTReminderObject>>(&current[static_cast<std::size_t>(row)]);
+    if (!reminder) {
+        return row == 0 ? kFirstHeadingHeight : kHeadingHeight;
+    }
+    return _heights.latestHeight(reminder->get()).value_or(_rowEstimate);
+}
+
 IndexSet KTListViewController::selectionIndexesForProposedSelection(TableView&, const IndexSet& proposed)
 {
     IndexSet allowed;
@@ -586,7 +614,8 @@ void KTListViewController::didChangeSegment(KTSegmentControl& control)
 void KTListViewController::_setTableViewPositionWithAnimation(bool animated)
 {
     const bool upcoming = _segmentControl->selectedSegment() == 0;
-    const double target = upcoming ? 0 : -_upcomingScrollView->frame().width();
+    // The scroll views are as wide as the view; their own frames may still be those of the last layout.
+    const double target = upcoming ? 0 : -view()->frame().width();
     const platform::ui::ConstraintPtr centre = _upcomingScrollView->centerXConstraint();
     if (centre->constant() == target) {
         return;
@@ -624,12 +653,13 @@ void KTListViewController::updateViewsForWindowResize()
         return;
     }
     if (TableView* table = _activeTableView(); table && table->numberOfRows() > 0) {
+        _updateRowEstimate();
         AnimationContext::runAnimationGroup([table](AnimationContext& context) {
             context.setDuration(0);
             table->noteHeightOfRowsWithIndexesChanged(allRows(*table));
         });
     }
-    const double offset = _segmentControl->selectedSegment() == 0 ? 0 : -_upcomingScrollView->frame().width();
+    const double offset = _segmentControl->selectedSegment() == 0 ? 0 : -view()->frame().width();
     const double containerWidth = KTHelpers::widthForListContainer();
     _sideInset = std::ceil((window.width() - kToolbarGap - containerWidth) / 2);
     const double contentWidth = std::ceil(kContentShare * containerWidth);
@@ -1078,12 +1108,7 @@ void KTListViewController::_filterRemindersWithSearchString(const std::optional<
         _resetDataWithReminders(_sourceReminders, [this] { _reloadActiveTable(); });
         return;
     }
-    const QString needle = foldedForSearch(*text);
-    KTReminderArray matches;
-    for (std::size_t index = 0; index < _sourceReminders.size(); ++index) {
-        if (_foldedTitles[index].contains(needle)) {
-            matches.push_back(_sourceReminders[index]);
-        }
-    }
-    _resetDataWithReminders(matches, [this] { _reloadActiveTable(); });
+    // Matched on the grouping queue with the titles folded at the fetch.
+    _resetDataWithReminders(
+        _sourceReminders, [this] { _reloadActiveTable(); }, foldedForSearch(*text), _foldedTitles);
 }

@@ -114,6 +114,9 @@ public:
                                                     platform::ui::TableColumn* column, int row) override;
     platform::ui::TableRowView* rowViewForRow(platform::ui::TableView& tableView, int row) override;
     double heightOfRow(platform::ui::TableView& tableView, int row) override;
+    // A heading's is its height; a reminder's is its last measured height,
+    // or that of a row of one-line texts.
+    std::optional<double> estimatedHeightOfRow(platform::ui::TableView& tableView, int row) override;
     platform::ui::IndexSet selectionIndexesForProposedSelection(platform::ui::TableView& tableView,
                                                                 const platform::ui::IndexSet& proposed) override;
     void tableViewSelectionIsChanging(platform::ui::TableView& tableView) override;
@@ -164,9 +167,14 @@ protected:
 
 private:
     void _addObservers();
-    void _resetDataWithReminders(const KTReminderArray& reminders, std::function<void()> completion);
-    void _applySections(const std::vector<KTListGrouping::Section>& sections, const std::function<void()>& completion);
+    // Groups the reminders on the grouping queue, with their headings; with a
+    // needle, only those whose folded title (at the same index) holds it.
+    void _resetDataWithReminders(const KTReminderArray& reminders, std::function<void()> completion,
+                                 std::optional<QString> needle = std::nullopt, std::vector<QString> foldedTitles = {});
+    void _applyRows(const std::vector<KTListRow>& rows, const std::function<void()>& completion);
     void _reloadActiveTable();
+    // The height of a row of one-line texts at the current window size, the estimate of rows not yet measured.
+    void _updateRowEstimate();
     // The identifiers of the selected reminders, and the rows that hold them
     // selected again once the table shows new rows: a regroup keeps the selection.
     QSet<QString> _selectedReminderIDs() const;
@@ -211,6 +219,7 @@ private:
     int _grabbedRow = -1;
     double _sideInset = 0;
     platform::ui::RowHeightCache _heights;
+    double _rowEstimate = 0;
     std::unique_ptr<platform::dispatch::SerialQueue> _groupingQueue;
     std::vector<platform::Registration> _observers;
 };

@@ -9,6 +9,7 @@
 #include "platform/ui/image/Image.h"
 #include "service/KTReminderHelper.h"
 #include "toolkit/KTButton.h"
+#include "toolkit/KTCardImageView.h"
 #include "toolkit/KTColor.h"
 #include "toolkit/KTFont.h"
 #include "toolkit/KTHelpers.h"
@@ -36,6 +37,8 @@ constexpr QSizeF kSharedIndicatorSize(10, 11);
 constexpr QSizeF kDragIconSize(36, 36);
 constexpr double kOptionButtonSide = 42;
 constexpr double kOptionButtonInset = 10;
+constexpr double kPictureSide = 60;
+constexpr double kPictureCornerRadius = 5;
 constexpr double kSnoozeLabelTop = 19;
 constexpr double kSnoozeLabelLeading = -2;
 constexpr double kTitleTop = 22;
@@ -181,6 +184,13 @@ void KTTableViewCell::_buildViews()
     (_cellSubtitle->leadingAnchor() == well.trailingAnchor())->setActive(true);
     _cellSubtitle->setWidthConstraint(_cellSubtitle->pinWidth(1));
 
+    _cardImageView = new KTCardImageView;
+    _cardImageView->setCornerRadius(kPictureCornerRadius);
+    addSubview(*_cardImageView);
+    _cardImageView->pin(Attribute::Trailing, *this);
+    _cardImageView->pin(Attribute::Bottom, *this);
+    _cardImageView->pinSize({kPictureSide, kPictureSide});
+
     _optionButton = new KTButton;
     _optionButton->setFlat(true);
     QIcon options;
@@ -236,13 +246,21 @@ void KTTableViewCell::_setReminderFields()
     if (!_reminder) {
         return;
     }
-    _cellTitle->setString(_reminder->title().value_or(QString()));
-    _cellSubtitle->setString(KTReminderHelper::subtitleStringForReminder(_reminder));
+    // A reused row often shows the same reminder again: its texts are laid out anew only when they changed.
+    for (auto [text, string] :
+         {std::pair{_cellTitle.data(), _reminder->title().value_or(QString())},
+          std::pair{_cellSubtitle.data(), KTReminderHelper::subtitleStringForReminder(_reminder)}}) {
+        if (text->string() != string) {
+            text->setString(string);
+        }
+    }
     const bool snoozed = showsSnoozeLabel(*_reminder);
     _snoozeLabel->setHidden(!snoozed);
     _cellTitle->topConstraint()->setConstant(
         titleTop(snoozed, KTListGeometry::textWidth(KTHelpers::widthForListContainer())));
     _sharedIndicator->setHidden(!_reminder->shareURL());
+    _cardImageView->onSetReminder(_reminder);
+    _cardImageView->setHidden(_reminder->completed_date().has_value());
     _setHoverItemsShown(false);
 }
 

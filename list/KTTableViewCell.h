@@ -5,6 +5,7 @@
 #include "platform/ui/table/TableCellView.h"
 #include "toolkit/KTButton.h"
 #include "toolkit/KTButtonDelegate.h"
+#include "toolkit/KTCardImageView.h"
 #include "toolkit/KTImageView.h"
 #include "toolkit/KTTextField.h"
 #include "toolkit/KTTextView.h"
@@ -19,7 +20,8 @@ class KTTableViewCellDelegate;
 
 // The row of one reminder in the list: its title over its date or place
 // line, a snoozed label above them for a snoozed, open reminder, a shared
-// mark in the accent well, and, while the pointer is over the row, an
+// mark in the accent well, the topic picture at the trailing bottom corner
+// of an open reminder, and, while the pointer is over the row, an
 // options button and (when the list lets the row be dragged) a drag handle
 // in place of the shared mark. The row shapes itself to the list's content
 // width and follows the window's font size and the system's locale. Rows
@@ -48,6 +50,7 @@ public:
     KTView* accentWell() const { return _accentWell; }
     KTImageView* sharedIndicator() const { return _sharedIndicator; }
     KTImageView* dragButton() const { return _dragButton; }
+    KTCardImageView* cardImageView() const { return _cardImageView; }
     KTButton* optionButton() const { return _optionButton; }
 
     // The row's height for the reminder at the current window size: the
@@ -95,5 +98,6 @@ private:
     QPointer<KTTextView> _cellSubtitle;
     QPointer<KTButton> _optionButton;
     QPointer<KTImageView> _dragButton;
+    QPointer<KTCardImageView> _cardImageView;
     platform::Registration _localeObservation;
 };

@@ -1,6 +1,6 @@
 #include "cards/KTCardViewController.h"
 
-#include "cards/KTCardImageView.h"
+#include "toolkit/KTCardImageView.h"
 #include "cards/KTZeroStateView.h"
 #include "platform/ui/image/Image.h"
 #include "toolkit/KTImageView.h"

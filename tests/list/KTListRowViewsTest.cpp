@@ -5,9 +5,12 @@
 #include "list/KTTableRowView.h"
 #include "service/KTSettingsObject.h"
 #include "toolkit/KTButton.h"
+#include "toolkit/KTCardImageView.h"
 #include "toolkit/KTHelpers.h"
 
 #include <QEnterEvent>
+
+#include <set>
 
 namespace {
 
@@ -86,6 +89,99 @@ TEST_F(KTListRowViewsTest, ASnoozedOpenReminderShowsTheLabelAboveItsTitle)
 
     cell->onSetReminder(completed);
     EXPECT_TRUE(cell->snoozeLabel()->isHidden());
+}
+
+TEST_F(KTListRowViewsTest, AnOpenReminderShowsItsTopicPictureInTheTrailingBottomCorner)
+{
+    auto letters = storeUndated(QStringLiteral("Post the letters"));
+    open();
+    resizeWindow({1000, 700});
+    KTTableViewCell& cell = *cellAt(1);
+    KTCardImageView& picture = *cell.cardImageView();
+    EXPECT_FALSE(picture.isHidden());
+    EXPECT_EQ(picture.topic(), 1u) << "the mail picture";
+    const QRectF corner(cell.frame().width() - 60, cell.frame().height() - 60, 60, 60);
+    EXPECT_EQ(picture.frame(), corner);
+    EXPECT_EQ(QRectF(picture.geometry()), corner);
+    EXPECT_EQ(picture.cornerRadius(), 5);
+    EXPECT_LE(cell.cellTitle()->frame().right(), corner.left()) << "the texts leave the picture its room";
+
+    auto completed = letters->copy();
+    completed->setCompleted_date(at(-kMinute));
+    cell.onSetReminder(completed);
+    EXPECT_TRUE(picture.isHidden()) << "a completed reminder has none";
+    auto renamed = letters->copy();
+    renamed->setTitle(QStringLiteral("Take out the trash"));
+    cell.onSetReminder(renamed);
+    EXPECT_FALSE(picture.isHidden());
+    EXPECT_EQ(picture.topic(), 2u) << "chosen again for the new title";
+}
+
+// At a desktop's font size (the one the runs on a real X server use) the
+// rows' real widgets hold their whole texts, inside their rows.
+TEST_F(KTListRowViewsTest, AtADesktopFontSizeNothingInARowIsCutOff)
+{
+    constexpr int kDesktopPointSize = 11;
+    const QFont offscreen = QApplication::font();
+    QFont desktop = offscreen;
+    desktop.setPointSize(kDesktopPointSize);
+    QApplication::setFont(desktop);
+
+    storeUndated(QStringLiteral("Renew the passport before the summer holidays, with new photos and the old one"));
+    auto shared = ReminderBuilder().titled(QStringLiteral("Plan the book club")).build();
+    shared->setShareURL(QStringLiteral("https://share.example/club"));
+    manager->saveReminder(shared, false);
+    store(ReminderBuilder()
+              .titled(QStringLiteral("Call the bank"))
+              .startingAt(at(-kHour))
+              .dueAt(at(-kHour))
+              .firingAt(at(2 * kHour)));
+    storeDue(QStringLiteral("Dentist 🦷"), at(2 * kDay));
+    storeDue(QStringLiteral("Pay the rent"), at(40 * kDay));
+    open();
+
+    const auto inside = [](const QRect& inner, const QRect& outer) { return outer.contains(inner, false); };
+    for (const QSizeF size : {QSizeF(1000, 700), QSizeF(600, 700)}) {
+        resizeWindow(size);
+        const QString at = QStringLiteral("%1 wide").arg(size.width());
+        int reminders = 0;
+        for (int row = 0; row < table().numberOfRows(); ++row) {
+            platform::ui::TableRowView* rowView = table().rowViewAtRow(row, false);
+            ASSERT_NE(rowView, nullptr) << at.toStdString() << " row " << row;
+            if (auto* heading = dynamic_cast<KTTableHeaderCell*>(table().viewAtColumn(0, row, false))) {
+                const KTTextField& label = *heading->textField();
+                EXPECT_TRUE(inside(heading->geometry(), rowView->rect())) << at.toStdString() << " row " << row;
+                EXPECT_TRUE(inside(label.geometry(), heading->rect())) << at.toStdString() << " row " << row;
+                EXPECT_LE(label.fontMetrics().horizontalAdvance(label.text()), label.width())
+                    << label.text().toStdString();
+                EXPECT_LE(label.fontMetrics().height(), label.height()) << label.text().toStdString();
+                continue;
+            }
+            KTTableViewCell* cell = cellAt(row);
+            ASSERT_NE(cell, nullptr) << at.toStdString() << " row " << row;
+            ++reminders;
+            hover(*cell, true);
+            EXPECT_TRUE(inside(cell->geometry(), rowView->rect())) << at.toStdString() << " row " << row;
+            for (KTTextView* text : {cell->cellTitle(), cell->cellSubtitle()}) {
+                EXPECT_TRUE(inside(text->geometry(), cell->rect())) << text->string().toStdString();
+                EXPECT_LE(text->document()->size().height(), text->height() + 0.5) << text->string().toStdString();
+            }
+            EXPECT_LE(cell->cellTitle()->geometry().bottom(), cell->cellSubtitle()->geometry().top());
+            if (!cell->snoozeLabel()->isHidden()) {
+                const KTTextField& label = *cell->snoozeLabel();
+                EXPECT_TRUE(inside(label.geometry(), cell->rect()));
+                EXPECT_LE(label.geometry().bottom(), cell->cellTitle()->geometry().top());
+                EXPECT_LE(label.sizeHint().width(), label.width());
+            }
+            for (QWidget* part : std::initializer_list<QWidget*>{cell->cardImageView(), cell->optionButton()}) {
+                EXPECT_TRUE(inside(part->geometry(), cell->rect())) << at.toStdString() << " row " << row;
+            }
+            hover(*cell, false);
+        }
+        EXPECT_EQ(reminders, 5) << at.toStdString();
+        saveScreenshot(QStringLiteral("list-rows-desktop-font-%1.png").arg(size.width()));
+    }
+    QApplication::setFont(offscreen);
 }
 
 TEST_F(KTListRowViewsTest, HoverSwapsTheSharedMarkForTheDragHandleOnlyWhenDraggable)
@@ -177,6 +273,63 @@ TEST_F(KTListRowViewsTest, ScrollingThroughManyRowsReusesAFewRowViews)
     EXPECT_GE(scroll.documentVisibleRect().bottom(), table().rectOfRow(300).top());
     const auto cells = table().findChildren<KTTableViewCell*>();
     EXPECT_LE(cells.size(), inSight + 8) << inSight;
+}
+
+// Notes the rows whose heights the table asks.
+class MeasuringList : public KTListViewController {
+public:
+    using KTListViewController::KTListViewController;
+    double heightOfRow(platform::ui::TableView& tableView, int row) override
+    {
+        asked.insert(row);
+        return KTListViewController::heightOfRow(tableView, row);
+    }
+    std::set<int> asked;
+};
+
+TEST_F(KTListRowViewsTest, OpeningAndResizingMeasureOnlyTheRowsNearSight)
+{
+    // Every fifth title long enough for two lines, so that rows differ from the estimate.
+    const QString longTail =
+        QStringLiteral(" and then the rest of a long errand that cannot fit on one line of the row");
+    for (int index = 0; index < 300; ++index) {
+        const QString title = QStringLiteral("Reminder %1").arg(index) + (index % 5 == 0 ? longTail : QString());
+        manager->saveReminder(ReminderBuilder().titled(title).build(), false);
+    }
+    settle();
+    MeasuringList& measuring = open<MeasuringList>();
+    platform::ui::TableView& rows = table();
+    platform::ui::ScrollView& scroll = *list->upcomingScrollView();
+    ASSERT_EQ(rows.numberOfRows(), 301);
+    const auto rowsNearSight = [&] {
+        const QRectF visible = scroll.documentVisibleRect();
+        const double overscan = platform::ui::TableView::overscan;
+        return std::pair{rows.rowAtPoint({1, std::max(0.0, visible.top() - overscan)}),
+                         rows.rowAtPoint({1, std::min(rows.frame().height() - 1, visible.bottom() + overscan)})};
+    };
+    // The estimate is a one-line row: a few more rows may stand near sight on it than on their heights.
+    constexpr int kSlack = 4;
+    const auto expectOnlyNearSight = [&](const char* when) {
+        const auto [first, last] = rowsNearSight();
+        ASSERT_FALSE(measuring.asked.empty()) << when;
+        EXPECT_GE(*measuring.asked.begin(), first - kSlack) << when;
+        EXPECT_LE(*measuring.asked.rbegin(), last + kSlack) << when;
+        for (int row = std::max(1, first); row <= last; ++row) {
+            const auto* reminder = std::get_if<std::shared_ptr<KTReminderObject>>(&list->rows()[row]);
+            ASSERT_NE(reminder, nullptr);
+            EXPECT_EQ(rows.rectOfRow(row).height(), KTTableViewCell::sizeWithModel(*reminder)) << when << " " << row;
+        }
+    };
+    expectOnlyNearSight("at the opening");
+
+    scroll.scrollPoint(rows.rectOfRow(150).topLeft());
+    const int topRow = rows.rowAtPoint({1, scroll.documentVisibleRect().top() + 1});
+    const QRectF topBefore = rows.rectOfRow(topRow);
+    measuring.asked.clear();
+    resizeWindow(QSizeF(760, 700));
+    expectOnlyNearSight("after a resize");
+    EXPECT_EQ(rows.rectOfRow(topRow).top(), topBefore.top()) << "the rows above kept their place";
+    EXPECT_EQ(rows.rowAtPoint({1, scroll.documentVisibleRect().top() + 1}), topRow);
 }
 
 TEST_F(KTListRowViewsTest, ADragShowsWhereTheRowWillLand)

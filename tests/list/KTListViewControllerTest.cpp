@@ -129,6 +129,17 @@ TEST_F(KTListViewControllerTest, CompletedRemindersFallIntoMonthsNewestFirst)
     };
     EXPECT_EQ(rowTexts(), expected);
     EXPECT_NE(expected[0], expected[5]);
+
+    // The completed table fills the view, opened on it and after a resize.
+    for (const QSizeF size : {QSizeF(1000, 700), QSizeF(760, 700)}) {
+        if (size != QSizeF(window.size())) {
+            resizeWindow(size);
+        }
+        const platform::ui::ScrollView& completed = *list->completedScrollView();
+        EXPECT_EQ(completed.mapTo(&window, QPoint()).x(), kToolbarWidth) << size.width();
+        EXPECT_EQ(completed.width(), size.width() - kToolbarWidth) << size.width();
+    }
+    saveScreenshot(QStringLiteral("list-completed.png"));
 }
 
 TEST_F(KTListViewControllerTest, NoRemindersShowTheZeroState)

@@ -75,16 +75,18 @@ protected:
         return store(ReminderBuilder().titled(title));
     }
 
-    KTListViewController& open(KTListTableType type = KTListTableTypeUpcoming)
+    template <class Controller = KTListViewController> Controller& open(KTListTableType type = KTListTableTypeUpcoming)
     {
-        list = std::make_unique<KTListViewController>(type, *manager);
+        auto made = std::make_unique<Controller>(type, *manager);
+        Controller& opened = *made;
+        list = std::move(made);
         KTView& view = *list->view();
         platform::ui::View::of(*window.contentView()).addSubview(view);
         const QSizeF size = window.size();
         view.setFrame(QRectF(kToolbarWidth, 0, size.width() - kToolbarWidth, size.height()));
         list->updateViewsForWindowResize();
         settleList();
-        return *list;
+        return opened;
     }
 
     // Lets the grouping queue answer, the main queue apply it and animations end.

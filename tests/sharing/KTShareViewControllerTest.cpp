@@ -207,6 +207,17 @@ protected:
         }
     }
 
+    // The main queue and the animations only: the server's answers wait.
+    void pumpScreenOnly()
+    {
+        for (int round = 0; round < kSettleRounds; ++round) {
+            tests::drainMainQueue();
+            clock.clock().advance(50);
+            animationDriver->tick();
+            tests::drainMainQueue();
+        }
+    }
+
     void press(KTLargeButton* button)
     {
         ASSERT_TRUE(button);
@@ -678,6 +689,116 @@ TEST_F(KTShareViewControllerTest, AtADesktopFontTheOwnersListFitsItsCard)
     EXPECT_GE(ownerRow->cellSubtitle()->width(), ownerRow->cellSubtitle()->sizeHint().width());
     saveScreenshot(QStringLiteral("share-owner-desktop-font.png"));
     QApplication::setFont(previous);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KTShareViewControllerTest, OnlyARealChangeOfICloudAccessStartsOver)
+{
+    auto reminder = storeReminder(QStringLiteral("Call the plumber"));
+    alice.checkAccount();
+    open(reminder, alice);
+    expectState(KTShareViewStateStartSharing);
+
+    // A flow started again would fetch the record anew and meet this fault.
+    FaultInjector::Rule rule;
+    rule.request = FaultInjector::Request::FetchRecords;
+    rule.code = CloudErrorCode::PermissionFailure;
+    alice.faults().addRule(rule);
+    alice.checkAccount();
+    pump();
+    expectState(KTShareViewStateStartSharing);
+}
+
+TEST_F(KTShareViewControllerTest, QuickSecondPressesOfStopAndLeaveDoNothing)
+{
+    auto owned = storeReminder(QStringLiteral("Quick hands"));
+    alice.checkAccount();
+    open(owned, alice);
+    press(screen->startSharingButton());
+    const QString url = *screen->share()->url();
+    // Both presses land while the spinner is still fading in.
+    tests::clickCentre(*screen->stopSharingButton());
+    screen->_onStopSharing();
+    pump();
+    EXPECT_EQ(owner.dismissals, 1);
+    EXPECT_FALSE(stored(owned->reminderID())->shareURL());
+    screen.reset();
+
+    auto again = storeReminder(QStringLiteral("Quick hands, shared"));
+    const QString link = shareAsAlice(again);
+    bob.checkAccount();
+    const auto metadata = bob.onServer([&](SqlBackend& backend) { return backend.acceptShare(link); });
+    ASSERT_TRUE(metadata.isSuccess());
+    manager->deleteReminder(stored(again->reminderID()), false);
+    settle();
+    auto shared = storeReminder(QStringLiteral("Quick hands, shared"), metadata.value().rootRecordID.zoneID().archive(),
+                                *again->reminderID());
+    open(shared, bob);
+    owner.dismissals = 0;
+    tests::clickCentre(*screen->leaveShareButton());
+    screen->_onLeaveShare();
+    pump();
+    EXPECT_EQ(owner.dismissals, 1);
+    EXPECT_FALSE(stored(shared->reminderID()));
+}
+
+TEST_F(KTShareViewControllerTest, EnableAfterAccessWasDecidedElsewhereOnlyRecordsTheAnswer)
+{
+    platform::contacts::ContactsSettings::storeAuthorization(platform::contacts::AuthorizationStatus::NotDetermined);
+    auto reminder = storeReminder(QStringLiteral("Picnic"));
+    shareAsAlice(reminder);
+    open(stored(reminder->reminderID()), alice);
+    expectState(KTShareViewStateContactsPrompt);
+
+    platform::contacts::ContactsSettings::storeAuthorization(platform::contacts::AuthorizationStatus::Denied);
+    press(screen->contactsRequestView()->enableButton());
+    expectState(KTShareViewStateContactsPrompt);
+    EXPECT_TRUE(defaults.onGetPromptForContacts());
+    EXPECT_FALSE(screen->contactResults());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KTShareViewControllerTest, SpinnersRunWhileTheServerHasNotAnswered)
+{
+    auto reminder = storeReminder(QStringLiteral("Renew the passport"));
+    alice.checkAccount();
+    screen = std::make_unique<KTShareViewController>(reminder->copy(), alice.sharedManager(), *manager,
+                                                     KTSettingsObject::sharedSettings(), defaults, contacts);
+    screen->setDelegate(&owner);
+    window.resize(kWindowSize.toSize());
+    window.show();
+    platform::ui::View::of(*window.contentView()).addSubview(*screen->view());
+    screen->view()->setFrame(QRectF(QPointF(), kWindowSize));
+    screen->updateViewsForWindowResize();
+    screen->container()->setAlpha(1);
+    screen->animateContentInWithAnimation(false);
+    pumpScreenOnly();
+    expectState(KTShareViewStateLoading);
+    EXPECT_TRUE(screen->activityIndicator()->isAnimating());
+    const QPoint spinner = screen->activityIndicator()->geometry().center();
+    const QPoint card = screen->cardView()->rect().center();
+    EXPECT_LE((spinner - card).manhattanLength(), 2);
+    saveScreenshot(QStringLiteral("share-loading.png"));
+
+    pump();
+    expectState(KTShareViewStateStartSharing);
+    EXPECT_FALSE(screen->activityIndicator()->isVisible());
+
+    // Start hands over to its spinner, which runs until the share is saved.
+    tests::clickCentre(*screen->startSharingButton());
+    pumpScreenOnly();
+    EXPECT_TRUE(screen->shareLoader()->isVisible());
+    EXPECT_TRUE(screen->shareLoader()->isAnimating());
+    EXPECT_FALSE(screen->startSharingButton()->isVisible());
+    saveScreenshot(QStringLiteral("share-starting.png"));
+    pump();
+    expectState(KTShareViewStateOwnerParticipants);
 }
 
 } // namespace

@@ -115,8 +115,10 @@ struct OwnerShare {
     QString url;
 };
 
+// Without recordLink the owner's record never names the link (the owner's
+// device went away before writing it).
 OwnerShare startSharing(AccountDevice& owner, const std::shared_ptr<KTReminderObject>& reminder,
-                        ParticipantPermission permission)
+                        ParticipantPermission permission, bool recordLink = true)
 {
     OwnerShare result;
     const RecordPtr root = owner.sync.serverRecord(reminder->reminderID().value_or(QString()));
@@ -139,6 +141,9 @@ OwnerShare startSharing(AccountDevice& owner, const std::shared_ptr<KTReminderOb
         nullptr);
     owner.settle();
     EXPECT_FALSE(result.url.isEmpty());
+    if (!recordLink) {
+        return result;
+    }
     auto stored = owner.reminders->fetchReminderWithReminderID(reminder->reminderID());
     stored->setShareURL(result.url);
     stored->setShareParticipantsCanEdit(permission == ParticipantPermission::ReadWrite);
@@ -287,6 +292,28 @@ TEST_F(KTCloudKitManagerSharingTest, ACopyWhoseRecordIsGoneGoesButAPassingFailur
     bob.pass();
     ASSERT_EQ(bob.reminders->fetchAllReminders().size(), 1u);
     EXPECT_EQ(bob.only()->title(), QStringLiteral("Buy milk"));
+}
+
+TEST_F(KTCloudKitManagerSharingTest, ACopyKeepsItsLinkWhenTheOwnersRecordNamesNoneAndStillGoesWithTheShare)
+{
+    AccountDevice alice(server.path(), QStringLiteral("alice"));
+    AccountDevice bob(server.path(), QStringLiteral("bob"));
+    alice.add(QStringLiteral("Buy milk"));
+    alice.pass();
+    const OwnerShare share = startSharing(alice, alice.only(), ParticipantPermission::ReadOnly, false);
+    accept(bob, share.url);
+
+    // The owner's record, newer than Bob's copy, wins the merge but names no link.
+    alice.edit(alice.only(), QStringLiteral("Buy oat milk"), clockScope);
+    bob.pass();
+    auto copy = bob.only();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->title(), QStringLiteral("Buy oat milk"));
+    EXPECT_EQ(copy->shareURL(), share.url);
+
+    stopSharing(alice, share);
+    bob.pass();
+    EXPECT_TRUE(bob.reminders->fetchAllReminders().empty());
 }
 
 TEST_F(KTCloudKitManagerSharingTest, AcceptingTwiceStoresOneCopyAndAReadOnlyEditStaysLocal)

@@ -11,7 +11,9 @@ double RowHeightCache::height(const Key& key, const std::function<double()>& mea
         return entry.width == key.width && entry.text == key.text && entry.font == key.font;
     });
     if (found != entries.end()) {
-        return found->height;
+        // The entry used last stands last: it is the object's latest height and the last to go.
+        std::rotate(found, found + 1, entries.end());
+        return entries.back().height;
     }
     const double height = measure();
     if (entries.size() >= entriesPerObject) {
@@ -19,6 +21,15 @@ double RowHeightCache::height(const Key& key, const std::function<double()>& mea
     }
     entries.push_back({key.text, key.width, key.font, height});
     return height;
+}
+
+std::optional<double> RowHeightCache::latestHeight(const void* object) const
+{
+    const auto found = _entries.find(object);
+    if (found == _entries.end() || found->second.empty()) {
+        return std::nullopt;
+    }
+    return found->second.back().height;
 }
 
 void RowHeightCache::removeObject(const void* object)

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace platform::ui {
 // forth. Main thread only.
 class RowHeightCache {
 public:
-    // Measurements kept per object, the oldest dropped first.
+    // Measurements kept per object, the one used longest ago dropped first.
     static constexpr std::size_t entriesPerObject = 4;
 
     struct Key {
@@ -29,6 +30,8 @@ public:
 
     // The kept height for the key, or what the measure returns, then kept.
     double height(const Key& key, const std::function<double()>& measure);
+    // The object's height last measured or looked up, whatever its key; none before the first.
+    std::optional<double> latestHeight(const void* object) const;
     // Forgets the object's heights, for an object that goes.
     void removeObject(const void* object);
     void clear();

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace platform::ui {
 
@@ -98,14 +99,21 @@ void TableView::setSelectionHighlightStyle(SelectionHighlightStyle style)
 void TableView::reloadData()
 {
     _busy = true;
-    for (auto& [row, entry] : _visible) {
-        recycle(entry);
+    // The pools hand out the view given back last: given back from the last
+    // row up, the views go to the rows they stood in while those stay in
+    // sight, with their cells, and so change as little as the rows do.
+    for (auto entry = _visible.rbegin(); entry != _visible.rend(); ++entry) {
+        recycle(entry->second);
     }
     _visible.clear();
     const int count = _dataSource ? std::max(0, _dataSource->numberOfRowsInTableView(*this)) : 0;
     _heights.assign(static_cast<std::size_t>(count), 0);
+    _estimated.assign(static_cast<std::size_t>(count), 0);
     for (int row = 0; row < count; ++row) {
-        _heights[static_cast<std::size_t>(row)] = askHeight(row);
+        const auto index = static_cast<std::size_t>(row);
+        const std::optional<double> estimate = askEstimate(row);
+        _estimated[index] = estimate.has_value();
+        _heights[index] = estimate ? *estimate : askHeight(row);
     }
     rebuildOffsets();
     const std::size_t before = _selected.size();
@@ -130,8 +138,14 @@ void TableView::noteHeightOfRowsWithIndexesChanged(const IndexSet& rows)
     if (first == rows.end() || *first >= numberOfRows()) {
         return;
     }
+    // Rows near sight are measured now; the others may wait on an estimate until they come near.
+    const auto [firstInSight, lastInSight] = rowsInRect(sightArea());
     for (auto row = first; row != rows.end() && *row < numberOfRows(); ++row) {
-        _heights[static_cast<std::size_t>(*row)] = askHeight(*row);
+        const auto index = static_cast<std::size_t>(*row);
+        const bool inSight = *row >= firstInSight && *row <= lastInSight;
+        const std::optional<double> estimate = inSight ? std::nullopt : askEstimate(*row);
+        _estimated[index] = estimate.has_value();
+        _heights[index] = estimate ? *estimate : askHeight(*row);
     }
     _busy = true;
     rebuildOffsets(*first);
@@ -143,6 +157,65 @@ void TableView::noteHeightOfRowsWithIndexesChanged(const IndexSet& rows)
 double TableView::askHeight(int row)
 {
     return std::max(0.0, _delegate ? _delegate->heightOfRow(*this, row) : _rowHeight);
+}
+
+std::optional<double> TableView::askEstimate(int row)
+{
+    const std::optional<double> estimate = _delegate ? _delegate->estimatedHeightOfRow(*this, row) : std::nullopt;
+    return estimate ? std::optional<double>(std::max(0.0, *estimate)) : std::nullopt;
+}
+
+QRectF TableView::sightArea() const
+{
+    return visibleRect().adjusted(0, -overscan, 0, overscan);
+}
+
+bool TableView::measure(int first, int last)
+{
+    first = std::max(0, first);
+    last = std::min(last, numberOfRows() - 1);
+    // The first row in sight and how far the visible rectangle's top stands below its own.
+    const QRectF visible = visibleRect();
+    const int anchor = rowsInRect(visible).first;
+    const double anchorOffset = visible.top() - _offsets[static_cast<std::size_t>(anchor)];
+    int changedFrom = -1;
+    for (int row = first; row <= last; ++row) {
+        const auto index = static_cast<std::size_t>(row);
+        if (!_estimated[index]) {
+            continue;
+        }
+        _estimated[index] = 0;
+        const double height = askHeight(row);
+        if (height != _heights[index]) {
+            _heights[index] = height;
+            changedFrom = changedFrom < 0 ? row : changedFrom;
+        }
+    }
+    if (changedFrom < 0) {
+        return false;
+    }
+    const bool wasBusy = std::exchange(_busy, true);
+    rebuildOffsets(changedFrom);
+    updateFrame();
+    const double shift = _offsets[static_cast<std::size_t>(anchor)] + anchorOffset - visible.top();
+    ScrollView* scrollView = ScrollView::enclosingScrollView(this);
+    if (shift != 0 && scrollView && _visibleRect) {
+        ClipView* clip = scrollView->contentView();
+        clip->scrollToPoint(clip->boundsOrigin() + QPointF(0, shift));
+    }
+    _busy = wasBusy;
+    return true;
+}
+
+void TableView::measureRowsInSight()
+{
+    // Each pass that changes a height measured a row for good, so the passes end.
+    for (;;) {
+        const auto [first, last] = rowsInRect(sightArea());
+        if (!measure(first, last)) {
+            return;
+        }
+    }
 }
 
 void TableView::rebuildOffsets(int fromRow)
@@ -176,7 +249,12 @@ void TableView::updateFrame()
 
 QRectF TableView::visibleRect() const
 {
-    return _visibleRect ? *_visibleRect : bounds();
+    if (_visibleRect) {
+        return *_visibleRect;
+    }
+    // Before its scroll view first reports, what the scroll view shows, not every row.
+    const ScrollView* scrollView = ScrollView::enclosingScrollView(this);
+    return scrollView ? scrollView->documentVisibleRect() : bounds();
 }
 
 std::pair<int, int> TableView::rowsInRect(const QRectF& rect) const
@@ -204,8 +282,8 @@ void TableView::tile()
 void TableView::tileRows(const std::function<QRectF(int row)>& startFrame)
 {
     _busy = true;
-    const QRectF area = visibleRect().adjusted(0, -overscan, 0, overscan);
-    const auto [first, last] = rowsInRect(area);
+    measureRowsInSight();
+    const auto [first, last] = rowsInRect(sightArea());
     for (auto it = _visible.begin(); it != _visible.end();) {
         if (it->first < first || it->first > last) {
             recycle(it->second);
@@ -408,6 +486,7 @@ TableRowView* TableView::rowViewAtRow(int row, bool makeIfNecessary)
         if (!makeIfNecessary) {
             return nullptr;
         }
+        measure(row, row);
         found = _visible.emplace(row, makeEntry(row)).first;
         placeEntry(row, found->second);
     }
@@ -437,6 +516,9 @@ void TableView::scrollRowToVisible(int row)
 {
     ScrollView* scrollView = ScrollView::enclosingScrollView(this);
     if (scrollView && row >= 0 && row < numberOfRows()) {
+        measure(row, row);
+        scrollView->scrollRectToVisible(rectOfRow(row));
+        // The rows measured as they came into sight may have moved it again.
         scrollView->scrollRectToVisible(rectOfRow(row));
     }
 }
@@ -611,6 +693,7 @@ void TableView::removeRowsAtIndexes(const IndexSet& rows, RowAnimation animation
             continue;
         }
         _heights.erase(_heights.begin() + index);
+        _estimated.erase(_estimated.begin() + index);
         _originBefore.erase(_originBefore.begin() + index);
         if (const auto found = _visible.find(index); found != _visible.end()) {
             if (animation == RowAnimation::SlideUp) {
@@ -665,6 +748,9 @@ void TableView::moveRowAtIndex(int from, int to)
     const double height = _heights[static_cast<std::size_t>(from)];
     _heights.erase(_heights.begin() + from);
     _heights.insert(_heights.begin() + to, height);
+    const char estimated = _estimated[static_cast<std::size_t>(from)];
+    _estimated.erase(_estimated.begin() + from);
+    _estimated.insert(_estimated.begin() + to, estimated);
     const int origin = _originBefore[static_cast<std::size_t>(from)];
     _originBefore.erase(_originBefore.begin() + from);
     _originBefore.insert(_originBefore.begin() + to, origin);
@@ -1009,8 +1095,8 @@ DragOperation TableView::draggingUpdated(DraggingSession& session)
 
 void TableView::autoscroll()
 {
-    DraggingSession* session = _session && _session->isActive() && _session->_destination == this ? _session.get()
-                                                                                                     : nullptr;
+    DraggingSession* session =
+        _session && _session->isActive() && _session->_destination == this ? _session.get() : nullptr;
     ScrollView* scrollView = ScrollView::enclosingScrollView(this);
     if (!session || !scrollView) {
         _autoscrollTimer->stop();
@@ -1056,9 +1142,9 @@ void TableView::showDropIndicator()
     const bool on = _dropOperation == DropOperation::On && _dropRow < numberOfRows();
     _dropIndicator->setFramesRow(on);
     const double gap = _dropRow < numberOfRows() ? rectOfRow(_dropRow).top() : _offsets.back();
-    _dropIndicator->setFrame(on ? rectOfRow(_dropRow)
-                                : QRectF(0, gap - TableDropIndicator::lineHeight / 2, tableWidth(),
-                                         TableDropIndicator::lineHeight));
+    _dropIndicator->setFrame(
+        on ? rectOfRow(_dropRow)
+           : QRectF(0, gap - TableDropIndicator::lineHeight / 2, tableWidth(), TableDropIndicator::lineHeight));
     _dropIndicator->setHidden(false);
     _dropIndicator->raise();
 }

@@ -43,6 +43,10 @@ enum class RowAnimation {
 // identifier, for the rows in the visible rectangle and a little overscan
 // only. Row heights come from the delegate and are kept until a reload or
 // a height re-note; row frames come from the running sums of the heights.
+// Rows the delegate gives an estimate for stand on it until they first
+// come near sight, and are measured then: when rows above the visible
+// rectangle change height so, the scroll position moves by as much, so
+// that nothing in sight moves.
 // The table is the document view of a ScrollView: as wide as the content
 // between the insets and as high as its rows. Rows are placed by frame, so
 // their frames and those of their cells' constraint layouts belong to the
@@ -100,12 +104,12 @@ public:
     // The rows as of the last reload and the updates since.
     int numberOfRows() const { return static_cast<int>(_heights.size()); }
     // Asks the data source for the row count and the delegate for every
-    // height, and shows the rows in sight anew; a selection beyond the new
-    // rows is dropped.
+    // height (or estimate), and shows the rows in sight anew; a selection
+    // beyond the new rows is dropped.
     void reloadData();
-    // Asks the delegate again for the heights of these rows and moves the
-    // rows below; the change animates only within an animation group of
-    // non-zero duration.
+    // Asks the delegate again for the heights of these rows (for those out
+    // of sight, an estimate where it gives one) and moves the rows below;
+    // the change animates only within an animation group of non-zero duration.
     void noteHeightOfRowsWithIndexesChanged(const IndexSet& rows);
 
     // Updates between these calls are shown together at the last end.
@@ -131,6 +135,7 @@ public:
     TableRowView* rowViewAtRow(int row, bool makeIfNecessary);
 
     // In the table's coordinates; an empty rectangle for a row out of range.
+    // A row not yet measured stands on its estimate.
     QRectF rectOfRow(int row) const;
     // -1 outside the rows.
     int rowAtPoint(const QPointF& point) const;
@@ -209,6 +214,16 @@ private:
 
     // Layout.
     double askHeight(int row);
+    // The delegate's estimate for the row, none when it gives none.
+    std::optional<double> askEstimate(int row);
+    // The visible rectangle with the overscan: where rows have views.
+    QRectF sightArea() const;
+    // Measures those of the rows that stand on an estimate; when their heights
+    // change, the rows below move and the scroll position follows the first
+    // row in sight. Whether any height changed.
+    bool measure(int first, int last);
+    // Measures the rows near sight until the rows near sight are all measured.
+    void measureRowsInSight();
     void rebuildOffsets(int fromRow = 0);
     void updateFrame();
     double tableWidth() const;
@@ -261,6 +276,8 @@ private:
     bool _allowsMultipleSelection = false;
 
     std::vector<double> _heights;
+    // Per row: whether its height is still the delegate's estimate.
+    std::vector<char> _estimated;
     // _offsets[row] is the top of the row; the last entry is the height of all rows.
     std::vector<double> _offsets{0};
     std::optional<double> _contentWidth;

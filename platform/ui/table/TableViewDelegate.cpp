@@ -21,6 +21,11 @@ double TableViewDelegate::heightOfRow(TableView& tableView, int)
     return tableView.rowHeight();
 }
 
+std::optional<double> TableViewDelegate::estimatedHeightOfRow(TableView&, int)
+{
+    return std::nullopt;
+}
+
 bool TableViewDelegate::selectionShouldChangeInTableView(TableView&)
 {
     return true;

@@ -2,6 +2,8 @@
 
 #include "platform/ui/table/IndexSet.h"
 
+#include <optional>
+
 namespace platform::ui {
 
 class TableCellView;
@@ -22,9 +24,16 @@ public:
     virtual TableCellView* viewForTableColumn(TableView& tableView, TableColumn* column, int row);
     // The row view of the row; null (the default) takes the table's own.
     virtual TableRowView* rowViewForRow(TableView& tableView, int row);
-    // The row's height, asked for every row at reloadData() and for the rows
-    // of a height re-note; by default the table's rowHeight().
+    // The row's height; by default the table's rowHeight(). Asked for every
+    // row at reloadData() and for the rows of a height re-note, except for
+    // rows with an estimate: those are asked when they come near sight.
     virtual double heightOfRow(TableView& tableView, int row);
+    // A cheap stand-in for the row's height, asked for every row at
+    // reloadData() and for the rows of a height re-note out of sight; the
+    // row's heightOfRow() is then asked only once it comes near sight or is
+    // asked for by rowViewAtRow() or scrollRowToVisible(). None (the
+    // default) has the height asked at once.
+    virtual std::optional<double> estimatedHeightOfRow(TableView& tableView, int row);
 
     // Asked before each change of the selection by the user (click, key,
     // drag); false leaves the selection as it is. True by default.

@@ -36,11 +36,17 @@ TEST(RowHeightCacheTest, MeasuresAgainOnlyWhenTextWidthOrFontChanged)
     }
     EXPECT_EQ(cache.height(key, measure), first) << "resized back: still kept";
     EXPECT_EQ(cache.size(), RowHeightCache::entriesPerObject);
+    EXPECT_EQ(cache.latestHeight(&record), first) << "the height looked up last";
 
-    cache.height({&record, QStringLiteral("Buy milk"), 200, QStringLiteral("Lato,16")}, measure);
-    EXPECT_EQ(cache.size(), RowHeightCache::entriesPerObject) << "the oldest goes";
+    const double narrow = cache.height({&record, QStringLiteral("Buy milk"), 200, QStringLiteral("Lato,16")}, measure);
+    EXPECT_EQ(cache.size(), RowHeightCache::entriesPerObject) << "the one used longest ago goes";
+    EXPECT_EQ(cache.latestHeight(&record), narrow);
+    const int before = measured;
+    EXPECT_EQ(cache.height(key, measure), first) << "used lately, so kept";
+    EXPECT_EQ(measured, before);
     cache.removeObject(&record);
     EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(cache.latestHeight(&record), std::nullopt);
 }
 
 } // namespace

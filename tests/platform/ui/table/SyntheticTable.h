@@ -14,6 +14,7 @@
 #include <QPainter>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -66,8 +67,11 @@ public:
     double heightOfRow(platform::ui::TableView&, int row) override
     {
         ++heightQuestions;
+        ++measured[rows[static_cast<std::size_t>(row)].id];
         return rows[static_cast<std::size_t>(row)].height;
     }
+
+    std::optional<double> estimatedHeightOfRow(platform::ui::TableView&, int) override { return estimate; }
 
     platform::ui::TableCellView* viewForTableColumn(platform::ui::TableView& table, platform::ui::TableColumn*,
                                                     int row) override
@@ -144,6 +148,10 @@ public:
     bool selectionMayChange = true;
     bool dragsAllowed = true;
     int heightQuestions = 0;
+    // Every row's stand-in height, when set before the reload.
+    std::optional<double> estimate;
+    // How often each row (by id) was asked its height.
+    std::map<int, int> measured;
     int proposals = 0;
     int changing = 0;
     int changed = 0;
@@ -157,9 +165,10 @@ class TableFixture {
 public:
     static constexpr double kViewSize = 300;
 
-    explicit TableFixture(int count)
+    explicit TableFixture(int count, std::optional<double> estimate = std::nullopt)
         : source(count)
     {
+        source.estimate = estimate;
         window.setFrame(QRectF(0, 0, 400, 400));
         scrollView = new platform::ui::ScrollView;
         window.addSubview(*scrollView);
@@ -185,10 +194,7 @@ public:
         QApplication::sendEvent(table, &event);
     }
 
-    void click(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        clickAt(centreOf(row), modifiers);
-    }
+    void click(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { clickAt(centreOf(row), modifiers); }
 
     void clickAt(QPointF position, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {

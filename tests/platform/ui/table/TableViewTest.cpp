@@ -98,6 +98,25 @@ TEST(TableViewTest, ScrollingFiveThousandRowsReusesViewsByIdentifier)
     EXPECT_EQ(fixture.cellAt(0), nullptr);
 }
 
+TEST(TableViewTest, AReloadGivesTheRowsStillInSightTheirViewsBack)
+{
+    TableFixture fixture(200);
+    platform::ui::TableView& table = *fixture.table;
+    fixture.scrollView->scrollPoint(QPointF(0, 400));
+    std::map<int, std::pair<platform::ui::TableRowView*, tests::SyntheticCell*>> before;
+    for (int row = 0; row < table.numberOfRows(); ++row) {
+        if (platform::ui::TableRowView* rowView = table.rowViewAtRow(row, false)) {
+            before[row] = {rowView, fixture.cellAt(row)};
+        }
+    }
+    ASSERT_GT(before.size(), 5u);
+    table.reloadData();
+    for (const auto& [row, views] : before) {
+        EXPECT_EQ(table.rowViewAtRow(row, false), views.first) << "row " << row;
+        EXPECT_EQ(fixture.cellAt(row), views.second) << "row " << row;
+    }
+}
+
 TEST(TableViewTest, TheCellUnderThePointerIsToldAgainAfterScrollingAndReuse)
 {
     TableFixture fixture(200);

@@ -1,4 +1,4 @@
-#include "cards/KTCardImageView.h"
+#include "toolkit/KTCardImageView.h"
 
 #include "model/KTReminderObject.h"
 #include "platform/calendar/IcuConversions.h"
