@@ -4,6 +4,9 @@
 #include "editor/KTDatePopoverViewController.h"
 #include "editor/KTEditSegmentControl.h"
 #include "editor/KTRepeatPopoverViewController.h"
+#include "location/KTLegacyLocationPopoverViewController.h"
+#include "location/KTLocationManager.h"
+#include "location/KTLocationPopoverViewController.h"
 #include "model/KTDispatch.h"
 #include "model/KTReminderTypes.h"
 #include "platform/core/NotificationCenter.h"
@@ -49,7 +52,6 @@ using platform::ui::View;
 const QString kSaveCardMenuActionNotification = QStringLiteral("com.velmora.KTSaveCardMenuActionNotification");
 
 // The smallest activation radius of a place reminder, in metres.
-constexpr std::uint64_t kMinimumActivationDistance = 150;
 constexpr std::int64_t kMinute = 60 * 1000;
 
 // Toolbar.
@@ -228,7 +230,7 @@ KTEditViewController::KTEditViewController(std::shared_ptr<KTReminderObject> rem
 KTEditViewController::~KTEditViewController()
 {
     _observers.clear();
-    for (std::unique_ptr<platform::ui::Popover>* popover : {&_datePopover, &_customRepeatPopover}) {
+    for (std::unique_ptr<platform::ui::Popover>* popover : {&_datePopover, &_customRepeatPopover, &_locationPopover}) {
         if (*popover) {
             (*popover)->setDelegate(nullptr);
             popover->reset();
@@ -263,7 +265,8 @@ void KTEditViewController::prepareViews()
     _toggleTypeButton->setStyleSheet(
         QStringLiteral("QPushButton { border: none; background: transparent; padding: 4px 14px; }"));
     _toggleTypeButton->setFocusPolicy(Qt::TabFocus);
-    _toggleTypeButton->View::setBackgroundColor(QColor::fromRgbF(1, 1, 1, static_cast<float>(kToggleTypeBackgroundAlpha)));
+    _toggleTypeButton->View::setBackgroundColor(
+        QColor::fromRgbF(1, 1, 1, static_cast<float>(kToggleTypeBackgroundAlpha)));
     _toggleTypeButton->setCornerRadius(kToggleTypeCornerRadius);
     const auto toggleTitle = [](const QString& key) {
         platform::ui::AttributedString title(Localized(key));
@@ -358,8 +361,8 @@ void KTEditViewController::prepareViews()
     _onADateLabel->setStyleSheet(
         QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; padding: 0; }"));
     _onADateLabel->setFocusPolicy(Qt::NoFocus);
-    platform::ui::AttributedString switchTitle =
-        platform::ui::AttributedString::allCapsLabel(Localized(QStringLiteral("Card_Date_Switch_Label")), hex(kTextColor));
+    platform::ui::AttributedString switchTitle = platform::ui::AttributedString::allCapsLabel(
+        Localized(QStringLiteral("Card_Date_Switch_Label")), hex(kTextColor));
     switchTitle.setFont(KTFont::appFontOfSize(kSwitchTitleFontSize));
     _onADateLabel->setAttributedTitle(switchTitle);
     connect(_onADateLabel, &QPushButton::clicked, this, &KTEditViewController::onToggleDateViaLabel);
@@ -372,9 +375,9 @@ void KTEditViewController::prepareViews()
     _activationLabel = rowLabel(QStringLiteral("Card_Activation_Type_Label"), Qt::AlignRight, false);
     _repeatsLabel = rowLabel(QStringLiteral("Card_Repeat_Label"), Qt::AlignRight, false);
     _selectedLocationLabel = rowLabel(QStringLiteral("Location_selection_label"), Qt::AlignLeft, false);
-    for (KTVerticallyCenteredTextField* label : {_dateLabel.data(), _repeatLabel.data(), _endDateLabel.data(),
-                                                _locationLabel.data(), _activationLabel.data(), _repeatsLabel.data(),
-                                                _selectedLocationLabel.data()}) {
+    for (KTVerticallyCenteredTextField* label :
+         {_dateLabel.data(), _repeatLabel.data(), _endDateLabel.data(), _locationLabel.data(), _activationLabel.data(),
+          _repeatsLabel.data(), _selectedLocationLabel.data()}) {
         box.addSubview(*label);
     }
 
@@ -412,9 +415,8 @@ void KTEditViewController::prepareViews()
     connect(_setDateButton, &QPushButton::clicked, this, &KTEditViewController::_showDatePopup);
     _setRepeatButton = pictureButton(QStringLiteral("moreIcon"), QStringLiteral("Edit_Repeat_Button_Tooltip"));
     connect(_setRepeatButton, &QPushButton::clicked, this, &KTEditViewController::_showCustomRepeatPopup);
-    // The location picker does not exist yet: its button shows, but cannot be pressed.
     _setLocationButton = pictureButton(QStringLiteral("moreIcon"), QStringLiteral("Edit_Repeat_Button_Tooltip"));
-    _setLocationButton->setEnabled(false);
+    connect(_setLocationButton, &QPushButton::clicked, this, &KTEditViewController::_showLocationSelection);
     _plusButton = pictureButton(QStringLiteral("plusIcon"), QStringLiteral("Edit_End_Date_Button_Tooltip"));
     connect(_plusButton, &QPushButton::clicked, this, &KTEditViewController::_addEndDate);
     _clearButton = pictureButton(QStringLiteral("clearIcon"), QStringLiteral("Edit_Clear_End_Date_Button_Tooltip"));
@@ -431,11 +433,25 @@ void KTEditViewController::prepareViews()
 
     // One chain for both modes: Tab passes over hidden and disabled views, so the title leads to the date switch
     // or the place rows, and the switch to the date rows or, when off, the notes.
-    QWidget* chain[] = {leftButton(),         _toggleTypeButton, rightButton(),    _reminderTitle,
-                        _dateToggle,          _datePicker,       _timePicker,      _setDateButton,
-                        _repeatSelector,      _setRepeatButton,  _plusButton,      _endDatePicker,
-                        _clearButton,         _setLocationButton, _activationButton, _repeatLocationToggle,
-                        _reminderNotes,       &_segmentControl->leftButton(), &_segmentControl->rightButton()};
+    QWidget* chain[] = {leftButton(),
+                        _toggleTypeButton,
+                        rightButton(),
+                        _reminderTitle,
+                        _dateToggle,
+                        _datePicker,
+                        _timePicker,
+                        _setDateButton,
+                        _repeatSelector,
+                        _setRepeatButton,
+                        _plusButton,
+                        _endDatePicker,
+                        _clearButton,
+                        _setLocationButton,
+                        _activationButton,
+                        _repeatLocationToggle,
+                        _reminderNotes,
+                        &_segmentControl->leftButton(),
+                        &_segmentControl->rightButton()};
     for (std::size_t index = 1; index < std::size(chain); ++index) {
         QWidget::setTabOrder(chain[index - 1], chain[index]);
     }
@@ -497,9 +513,9 @@ void KTEditViewController::setConstraints()
     _rule1->pin(Attribute::CenterX, box);
     _rule1->pinHeight(1);
 
-    for (KTVerticallyCenteredTextField* label : {_dateLabel.data(), _repeatLabel.data(), _endDateLabel.data(),
-                                                _locationLabel.data(), _activationLabel.data(),
-                                                _repeatsLabel.data()}) {
+    for (KTVerticallyCenteredTextField* label :
+         {_dateLabel.data(), _repeatLabel.data(), _endDateLabel.data(), _locationLabel.data(), _activationLabel.data(),
+          _repeatsLabel.data()}) {
         label->pinSize({kLabelWidth, kRowHeight});
         label->pin(Attribute::Left, box, kRowInset);
     }
@@ -594,8 +610,8 @@ void KTEditViewController::customizeViews()
     save.setAttributedTitle(saveTitle);
 
     controllerTitle()->setFont(KTFont::appFontOfSize(kToolbarTitleFontSize));
-    controllerTitle()->setText(Localized(_reminder->reminderID() ? QStringLiteral("Edit_Card_Title")
-                                                                 : QStringLiteral("Add_Card_Title")));
+    controllerTitle()->setText(
+        Localized(_reminder->reminderID() ? QStringLiteral("Edit_Card_Title") : QStringLiteral("Add_Card_Title")));
 }
 
 void KTEditViewController::configureAccessibilityValues()
@@ -607,11 +623,12 @@ void KTEditViewController::configureAccessibilityValues()
         return;
     }
     const bool on = _dateToggle->isChecked();
-    _dateToggle->setAccessibleDescription(platform::formatText(
-        QStringLiteral("%@, %@"),
-        Localized(on ? QStringLiteral("Switch_On_Accessibility_Value") : QStringLiteral("Switch_Off_Accessibility_Value")),
-        Localized(on ? QStringLiteral("Date_Switch_On_Accessibility_Hint")
-                     : QStringLiteral("Date_Switch_Off_Accessibility_Hint"))));
+    _dateToggle->setAccessibleDescription(
+        platform::formatText(QStringLiteral("%@, %@"),
+                             Localized(on ? QStringLiteral("Switch_On_Accessibility_Value")
+                                          : QStringLiteral("Switch_Off_Accessibility_Value")),
+                             Localized(on ? QStringLiteral("Date_Switch_On_Accessibility_Hint")
+                                          : QStringLiteral("Date_Switch_Off_Accessibility_Hint"))));
 }
 
 void KTEditViewController::_addObservers()
@@ -738,8 +755,8 @@ void KTEditViewController::onRightButtonPress()
     KTReminderObject& reminder = *_reminder;
     reminder.setNotes(_reminderNotes->string());
     reminder.setTitle(_reminderTitle->string());
-    const bool placeIsComplete = reminder.locationName() && reminder.locationLatitude() != 0.0 &&
-                                 reminder.locationLongitude() != 0.0;
+    const bool placeIsComplete =
+        reminder.locationName() && reminder.locationLatitude() != 0.0 && reminder.locationLongitude() != 0.0;
     const std::optional<QString> title = reminder.title();
     if (!title || title->isEmpty() || (_activeReminderType == KTEditorReminderTypePlace && !placeIsComplete)) {
         _cardView->shakeCard();
@@ -836,8 +853,7 @@ void KTEditViewController::_endEditing()
 
 bool KTEditViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == _scrollContentView || watched == _dateContainer) &&
-        event->type() == QEvent::MouseButtonPress) {
+    if ((watched == _scrollContentView || watched == _dateContainer) && event->type() == QEvent::MouseButtonPress) {
         // A click on the card that no control takes ends editing, which also hides an open pop-out calendar.
         _endEditing();
         return true;
@@ -867,9 +883,9 @@ void KTEditViewController::_updateViewsForReminderWithAnimation(bool animated)
                            static_cast<QWidget*>(_activationButton)}) {
         place->setHidden(!placeMode);
     }
-    QWidget* const dateViews[] = {_onADateLabel,   _dateToggle,    _rule1,        _dateLabel,      _repeatLabel,
-                                  _endDateLabel,   _datePicker,    _timePicker,   _setDateButton,  _repeatSelector,
-                                  _setRepeatButton, _endDatePicker, _plusButton,  _clearButton};
+    QWidget* const dateViews[] = {_onADateLabel,    _dateToggle,    _rule1,      _dateLabel,     _repeatLabel,
+                                  _endDateLabel,    _datePicker,    _timePicker, _setDateButton, _repeatSelector,
+                                  _setRepeatButton, _endDatePicker, _plusButton, _clearButton};
     if (placeMode) {
         for (QWidget* dateView : dateViews) {
             dateView->setHidden(true);
@@ -894,22 +910,21 @@ void KTEditViewController::_updateViewsForReminderWithAnimation(bool animated)
 
     const int row = repeatRowForReminder();
     _repeatSelector->removeItem(kCustomRepeatRow);
-    _repeatSelector->addItem(row == kCustomRepeatRow
-                                 ? KTReminderHelper::stringForRepeatType(_reminder->repeat_type(),
-                                                                         _reminder->customRepeatInterval(),
-                                                                         _reminder->customRepeatDayOrdinals(), true, true)
-                                 : Localized(QStringLiteral("Mac_Custom_Repeat")));
+    _repeatSelector->addItem(row == kCustomRepeatRow ? KTReminderHelper::stringForRepeatType(
+                                                           _reminder->repeat_type(), _reminder->customRepeatInterval(),
+                                                           _reminder->customRepeatDayOrdinals(), true, true)
+                                                     : Localized(QStringLiteral("Mac_Custom_Repeat")));
     _repeatSelector->setCurrentIndex(row);
 
-    for (QWidget* dateView : {static_cast<QWidget*>(_datePicker), static_cast<QWidget*>(_rule1),
-                              static_cast<QWidget*>(_timePicker), static_cast<QWidget*>(_dateLabel),
-                              static_cast<QWidget*>(_repeatLabel), static_cast<QWidget*>(_setDateButton),
-                              static_cast<QWidget*>(_repeatSelector), static_cast<QWidget*>(_setRepeatButton)}) {
+    for (QWidget* dateView :
+         {static_cast<QWidget*>(_datePicker), static_cast<QWidget*>(_rule1), static_cast<QWidget*>(_timePicker),
+          static_cast<QWidget*>(_dateLabel), static_cast<QWidget*>(_repeatLabel), static_cast<QWidget*>(_setDateButton),
+          static_cast<QWidget*>(_repeatSelector), static_cast<QWidget*>(_setRepeatButton)}) {
         dateView->setHidden(!dated);
     }
-    for (QWidget* dateControl : {static_cast<QWidget*>(_datePicker), static_cast<QWidget*>(_timePicker),
-                                 static_cast<QWidget*>(_setDateButton), static_cast<QWidget*>(_repeatSelector),
-                                 static_cast<QWidget*>(_setRepeatButton)}) {
+    for (QWidget* dateControl :
+         {static_cast<QWidget*>(_datePicker), static_cast<QWidget*>(_timePicker), static_cast<QWidget*>(_setDateButton),
+          static_cast<QWidget*>(_repeatSelector), static_cast<QWidget*>(_setRepeatButton)}) {
         dateControl->setEnabled(dated);
     }
     if (!dated) {
@@ -984,8 +999,8 @@ void KTEditViewController::didSelectDayFromPicker()
 void KTEditViewController::didSelectDayFromCalendar()
 {
     _endEditing();
-    const KTDate merged = KTDayAndTime::dateWithDay(_calendarPopout->selectedDay(),
-                                                    KTDayAndTime::timeOfDate(_timePicker->dateValue()));
+    const KTDate merged =
+        KTDayAndTime::dateWithDay(_calendarPopout->selectedDay(), KTDayAndTime::timeOfDate(_timePicker->dateValue()));
     _datePicker->setDateValue(merged);
     didSelectDate(merged);
 }
@@ -1078,7 +1093,7 @@ void KTEditViewController::_toggleReminderType()
     _toggleTypeButton->setChecked(_activeReminderType == KTEditorReminderTypePlace);
     _reminder->reset();
     if (_activeReminderType == KTEditorReminderTypePlace) {
-        _reminder->setLocationActivationRadius(kMinimumActivationDistance);
+        _reminder->setLocationActivationRadius(KTLocationManager::minimumActivationDistanceInMeters());
     }
     _setLocationFields();
     _updateViewsForReminderWithAnimation(true);
@@ -1097,7 +1112,7 @@ std::unique_ptr<platform::ui::Popover> KTEditViewController::_makePopover(QWidge
 
 void KTEditViewController::_closePopovers()
 {
-    for (platform::ui::Popover* popover : {_datePopover.get(), _customRepeatPopover.get()}) {
+    for (platform::ui::Popover* popover : {_datePopover.get(), _customRepeatPopover.get(), _locationPopover.get()}) {
         if (popover) {
             popover->close();
         }
@@ -1126,13 +1141,29 @@ void KTEditViewController::_showCustomRepeatPopup()
     _customRepeatPopover->show(QRectF(_setRepeatButton->rect()), _setRepeatButton, platform::ui::RectEdge::MaxY);
 }
 
+void KTEditViewController::_showLocationSelection()
+{
+    _closePopovers();
+    if (KTHelpers::canSupportLocationSearchCompleter()) {
+        _locationController = std::make_unique<KTLocationPopoverViewController>(_reminder);
+    } else {
+        _locationController = std::make_unique<KTLegacyLocationPopoverViewController>(_reminder);
+    }
+    _locationController->setPopoverDelegate(this);
+    _locationPopover = _makePopover(_locationController->view());
+    _locationPopover->setContentSize({kLocationPopoverWidth, KTLegacyLocationPopoverViewController::kHeight});
+    _locationPopover->show(QRectF(_setLocationButton->rect()), _setLocationButton, platform::ui::RectEdge::MaxY);
+}
+
 void KTEditViewController::setPopoverHeight(double height)
 {
-    // At most one popover is open: opening one closes the other.
+    // At most one popover is open: opening one closes the others.
     if (_datePopover) {
         _datePopover->setContentSize({kDatePopoverWidth, height});
     } else if (_customRepeatPopover) {
         _customRepeatPopover->setContentSize({kRepeatPopoverWidth, height});
+    } else if (_locationPopover) {
+        _locationPopover->setContentSize({kLocationPopoverWidth, height});
     }
 }
 
@@ -1142,6 +1173,8 @@ void KTEditViewController::popoverDidShow(platform::ui::Popover& popover)
         _dateController->viewDidAppear();
     } else if (&popover == _customRepeatPopover.get() && _repeatController) {
         _repeatController->viewDidAppear();
+    } else if (&popover == _locationPopover.get() && _locationController) {
+        _locationController->viewDidAppear();
     }
 }
 
@@ -1157,6 +1190,9 @@ void KTEditViewController::popoverDidClose(platform::ui::Popover& popover)
     } else if (&popover == _customRepeatPopover.get()) {
         closed = std::move(_customRepeatPopover);
         controller = std::move(_repeatController);
+    } else if (&popover == _locationPopover.get()) {
+        closed = std::move(_locationPopover);
+        controller = std::move(_locationController);
     } else {
         return;
     }
@@ -1280,22 +1316,22 @@ void KTEditViewController::_updateTextHeightsAndScrollViewWithAnimation(bool ani
     const double around = shownText + titleHeight + kContentBelowTexts + containerHeight;
     const double withCalendar = titleHeight + kContentAroundCalendar + containerHeight +
                                 View::of(*_calendarPopout->calendarPicker()).frame().height();
-    KTRunOnMainThread([weakSelf = QPointer<KTEditViewController>(this), around, withCalendar, containerHeight,
-                       animated] {
-        if (!weakSelf || !weakSelf->_scrollContentView) {
-            return;
-        }
-        KTEditViewController& self = *weakSelf;
-        self._scrollContentView->heightConstraint()->setConstant(std::max(around, withCalendar));
-        self._onADateLabel->heightConstraint()->setConstant(
-            self._activeReminderType == KTEditorReminderTypeDate ? kSwitchRowHeight : 0);
-        self._checklist->setNeedsLayout();
-        AnimationContext::runAnimationGroup([&self, containerHeight, animated](AnimationContext& context) {
-            context.setDuration(animated ? kHeightAnimationDuration : 0);
-            self._dateContainer->heightConstraint()->setConstant(containerHeight);
-            self.view()->layoutSubtreeIfNeeded();
+    KTRunOnMainThread(
+        [weakSelf = QPointer<KTEditViewController>(this), around, withCalendar, containerHeight, animated] {
+            if (!weakSelf || !weakSelf->_scrollContentView) {
+                return;
+            }
+            KTEditViewController& self = *weakSelf;
+            self._scrollContentView->heightConstraint()->setConstant(std::max(around, withCalendar));
+            self._onADateLabel->heightConstraint()->setConstant(
+                self._activeReminderType == KTEditorReminderTypeDate ? kSwitchRowHeight : 0);
+            self._checklist->setNeedsLayout();
+            AnimationContext::runAnimationGroup([&self, containerHeight, animated](AnimationContext& context) {
+                context.setDuration(animated ? kHeightAnimationDuration : 0);
+                self._dateContainer->heightConstraint()->setConstant(containerHeight);
+                self.view()->layoutSubtreeIfNeeded();
+            });
         });
-    });
 }
 
 // Scrolling.

@@ -37,6 +37,7 @@
 
 class KTDatePopoverViewController;
 class KTReminderManager;
+class KTLegacyLocationPopoverViewController;
 class KTRepeatPopoverViewController;
 class KTSettingsObject;
 
@@ -61,9 +62,8 @@ enum KTEditorReminderType : std::uint64_t {
 // delegate to close it. Callers give it a copy of a stored reminder, so that
 // Close leaves the stored one and every record of it as they were.
 //
-// The place rows have no location picker yet: their button stays disabled,
-// so a place reminder is saved only with the place it came with. The
-// checklist segment edits the checklist with the checklist control, whose
+// The place rows' button opens the location picker, which writes the place
+// and its radius into the reminder. The checklist segment edits the checklist with the checklist control, whose
 // every change is written into the reminder. Main thread only.
 class KTEditViewController : public KTBaseViewController,
                              public KTTextViewDelegate,
@@ -79,6 +79,7 @@ class KTEditViewController : public KTBaseViewController,
 public:
     static constexpr double kDatePopoverWidth = 290;
     static constexpr double kRepeatPopoverWidth = 340;
+    static constexpr double kLocationPopoverWidth = 340;
 
     // Edits the reminder, or a new one for null, through the shared service and settings.
     explicit KTEditViewController(std::shared_ptr<KTReminderObject> reminder);
@@ -143,6 +144,8 @@ public:
     void didSelectEndDayFromCalendar();
     void _showDatePopup();
     void _showCustomRepeatPopup();
+    // The location picker: with live suggestions where the system offers them.
+    void _showLocationSelection();
     void _onChangeLocationActivation(int row);
     void _onToggleLocationRepeat();
     void _toggleReminderType();
@@ -195,6 +198,8 @@ public:
     KTDatePopoverViewController* dateController() const { return _dateController.get(); }
     platform::ui::Popover* customRepeatPopover() const { return _customRepeatPopover.get(); }
     KTRepeatPopoverViewController* repeatController() const { return _repeatController.get(); }
+    platform::ui::Popover* locationPopover() const { return _locationPopover.get(); }
+    KTLegacyLocationPopoverViewController* locationController() const { return _locationController.get(); }
 
     // The fonts of the window size the layouts are made for.
     static QFont _titleFont();
@@ -271,6 +276,8 @@ private:
     std::unique_ptr<KTDatePopoverViewController> _dateController;
     std::unique_ptr<platform::ui::Popover> _customRepeatPopover;
     std::unique_ptr<KTRepeatPopoverViewController> _repeatController;
+    std::unique_ptr<platform::ui::Popover> _locationPopover;
+    std::unique_ptr<KTLegacyLocationPopoverViewController> _locationController;
 
     std::vector<platform::Registration> _observers;
 };

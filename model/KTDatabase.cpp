@@ -678,7 +678,7 @@ void KTDatabase::bulkUpdateReminders(std::vector<std::shared_ptr<KTReminderObjec
     _queue.async([this, reminders = std::move(reminders), shouldupdateDateModified, saveIfNotFound,
                   completion = std::move(completion)] {
         std::vector<std::shared_ptr<KTReminderObject>> handled;
-        std::vector<std::pair<std::shared_ptr<KTReminderObject>, std::optional<KTDate>>> inserted;
+        std::vector<std::pair<std::shared_ptr<KTReminderObject>, std::optional<KTDate>>> dated;
         const bool saved = saveWithContext([&] {
             for (const auto& reminder : reminders) {
                 if (!reminder) {
@@ -702,14 +702,16 @@ void KTDatabase::bulkUpdateReminders(std::vector<std::shared_ptr<KTReminderObjec
                     if (!_reminderEntityFromReminderObject(*reminder, KTDate::now(), nullptr, date)) {
                         return false;
                     }
-                    inserted.emplace_back(reminder, date);
                 }
+                dated.emplace_back(reminder, date);
                 handled.push_back(reminder);
             }
             return true;
         });
+        // Every record takes the date it was stored with: a record sent on
+        // to iCloud with its old date would lose to older copies elsewhere.
         if (saved) {
-            for (const auto& [reminder, date] : inserted) {
+            for (const auto& [reminder, date] : dated) {
                 reminder->setModified_date(date);
             }
         }

@@ -187,9 +187,11 @@ void KTReminderManager::deleteReminder(const std::shared_ptr<KTReminderObject>& 
         return;
     }
     cloudKitManager()->deleteReminderOnCloudKit(reminder, false, nullptr, [this, reminder](const auto&) {
-        // Kept as a hidden tombstone, so the next full sync deletes the record.
+        // Kept as a hidden tombstone, so the next full sync deletes the record;
+        // written over a copy a sync stored again meanwhile, which would
+        // otherwise refuse the tombstone and bring the reminder back.
         reminder->setShouldDeleteRemote(true);
-        _database.addReminder(reminder, nullptr);
+        _database.bulkUpdateReminders({reminder}, false, true, nullptr);
     });
 }
 
@@ -220,8 +222,26 @@ void KTReminderManager::scheduleRankUpload(const KTReminderArray& reminders)
 
 void KTReminderManager::_runBulkRecordUpdateAfterSkip()
 {
-    const KTReminderArray reminders = std::exchange(_remindersToBulkUpdate, {});
-    cloudKitManager()->bulkUpdateRemindersOnCloudKit(reminders, true, false, false, nullptr, nullptr);
+    _uploadBulkUpdate(std::exchange(_remindersToBulkUpdate, {}), true);
+}
+
+void KTReminderManager::_uploadBulkUpdate(const KTReminderArray& reminders, bool shouldRetry)
+{
+    std::vector<std::optional<KTDate>> readDates;
+    for (const auto& reminder : reminders) {
+        readDates.push_back(reminder->modified_date());
+    }
+    // What did not reach iCloud is marked, so the next full sync pushes it;
+    // only the mark is stored, and only while no edit came in meanwhile.
+    cloudKitManager()->bulkUpdateRemindersOnCloudKit(
+        reminders, shouldRetry, false, false, nullptr, [this, reminders, readDates](const auto&) {
+            for (std::size_t index = 0; index < reminders.size(); ++index) {
+                reminders[index]->setHasLocalChanges(true);
+                KTSyncWrite write;
+                write.hasLocalChanges = true;
+                _database.applySyncWrite(reminders[index]->reminderID().value_or(QString()), readDates[index], write);
+            }
+        });
 }
 
 void KTReminderManager::_willBecomeInactive()
@@ -230,8 +250,7 @@ void KTReminderManager::_willBecomeInactive()
         return;
     }
     _reorderTimer->stop();
-    const KTReminderArray reminders = std::exchange(_remindersToBulkUpdate, {});
-    cloudKitManager()->bulkUpdateRemindersOnCloudKit(reminders, false, false, false, nullptr, nullptr);
+    _uploadBulkUpdate(std::exchange(_remindersToBulkUpdate, {}), false);
 }
 
 void KTReminderManager::bulkUpdateReminders(const KTReminderArray& reminders, bool shouldSyncWithiCloud,
@@ -246,20 +265,7 @@ void KTReminderManager::bulkUpdateReminders(const KTReminderArray& reminders, bo
             if (!bulkSyncGateIsOpen(shouldSyncWithiCloud)) {
                 return;
             }
-            std::vector<std::optional<KTDate>> readDates;
-            for (const auto& reminder : handled) {
-                readDates.push_back(reminder->modified_date());
-            }
-            cloudKitManager()->bulkUpdateRemindersOnCloudKit(
-                handled, true, false, false, nullptr, [this, handled, readDates](const auto&) {
-                    for (std::size_t index = 0; index < handled.size(); ++index) {
-                        handled[index]->setHasLocalChanges(true);
-                        KTSyncWrite write;
-                        write.hasLocalChanges = true;
-                        _database.applySyncWrite(handled[index]->reminderID().value_or(QString()), readDates[index],
-                                                 write);
-                    }
-                });
+            _uploadBulkUpdate(handled, true);
         });
 }
 

@@ -145,6 +145,8 @@ private:
     bool bulkSyncGateIsOpen(bool shouldSync) const;
     void scheduleRankUpload(const KTReminderArray& reminders);
     void _runBulkRecordUpdateAfterSkip();
+    // Sends the reminders' values to iCloud; those it could not marks as changed locally.
+    void _uploadBulkUpdate(const KTReminderArray& reminders, bool shouldRetry);
     void _willBecomeInactive();
 
     KTReminderArray _activeRemindersWithSort(const std::vector<platform::sql::SortDescriptor>& sort);

@@ -362,7 +362,7 @@ void KTCloudKitManager::fetchRecord(const RecordID& recordID, bool useSharedData
                                     RecordSuccess success, KTCloudKitFailure failure)
 {
     if (!hasiCloudAccess()) {
-        KTCloudKitErrorHandler::fail(failure, std::nullopt);
+        _failLater(failure);
         return;
     }
     _database(useSharedDatabase)
@@ -628,6 +628,7 @@ void KTCloudKitManager::_startPass()
         generation = ++_generation;
         _didReceiveCriticalError = false;
         _zoneRecreated = false;
+        _uploadAgain = false;
         _syncStart = KTDate::now();
     }
     _setIsSyncing(true);
@@ -663,27 +664,45 @@ void KTCloudKitManager::_startPass()
                     if (!self || !self->_isCurrent(generation)) {
                         return;
                     }
-                    self->_pushLocalChanges(generation, [weak, generation] {
+                    self->_pushLocalChanges(generation, [weak, generation, failure] {
                         auto self = weak.lock();
                         if (!self || !self->_isCurrent(generation)) {
                             return;
                         }
-                        self->handleSharedChanges([weak, generation] {
+                        self->handleSharedChanges([weak, generation, failure] {
                             auto self = weak.lock();
                             if (!self || !self->_isCurrent(generation)) {
                                 return;
                             }
-                            self->_handleLocalDeletions(generation, [weak, generation] {
+                            self->_handleLocalDeletions(generation, [weak, generation, failure] {
                                 auto self = weak.lock();
                                 if (!self || !self->_isCurrent(generation)) {
                                     return;
                                 }
-                                self->_checkForDeletedItems(generation, nullptr, 0, [weak, generation] {
-                                    if (auto self = weak.lock()) {
-                                        if (self->_environment.reminders) {
-                                            self->_environment.reminders->deDupeDatabase();
+                                self->_checkForDeletedItems(generation, nullptr, 0, [weak, generation, failure] {
+                                    auto self = weak.lock();
+                                    if (!self || !self->_isCurrent(generation)) {
+                                        return;
+                                    }
+                                    const auto finish = [weak, generation] {
+                                        if (auto self = weak.lock()) {
+                                            if (self->_environment.reminders) {
+                                                self->_environment.reminders->deDupeDatabase();
+                                            }
+                                            self->_endPass(generation, std::nullopt);
                                         }
-                                        self->_endPass(generation, std::nullopt);
+                                    };
+                                    bool uploadAgain = false;
+                                    {
+                                        std::lock_guard lock(self->_mutex);
+                                        uploadAgain = std::exchange(self->_uploadAgain, false);
+                                    }
+                                    // An edit the server no longer had a record for goes up
+                                    // in this pass, so a device that looks next finds it.
+                                    if (uploadAgain) {
+                                        self->_pushLocalAdditions(generation, finish, failure);
+                                    } else {
+                                        finish();
                                     }
                                 });
                             });
@@ -790,8 +809,8 @@ void KTCloudKitManager::_fetchRemoteChanges(std::uint64_t generation, int attemp
     operation->recordZoneWithIDChangedBlock = [changed](const RecordZoneID& zone) { changed->push_back(zone); };
     operation->recordZoneWithIDWasDeletedBlock = [deleted](const RecordZoneID& zone) { deleted->push_back(zone); };
     operation->fetchDatabaseChangesCompletionBlock =
-        [weak = weak_from_this(), generation, attemptsLeft, success, failure, changed,
-         deleted](const std::optional<ServerChangeToken>& newToken, bool, const std::optional<CloudError>& error) {
+        [weak = weak_from_this(), generation, attemptsLeft, success, failure, changed, deleted,
+         fromStart = !token](const std::optional<ServerChangeToken>& newToken, bool, const std::optional<CloudError>& error) {
             auto self = weak.lock();
             if (!self || !self->_isCurrent(generation)) {
                 return;
@@ -821,15 +840,23 @@ void KTCloudKitManager::_fetchRemoteChanges(std::uint64_t generation, int attemp
                 if (!self || !self->_isCurrent(generation)) {
                     return;
                 }
-                // Stored only once every change has been applied.
-                self->_environment.defaults->onSetPrivateDBToken(stored);
+                // Stored only once every change has been applied (deletions are
+                // not while the switch is off; see the zone's token).
+                if (self->_isCloudKitOn()) {
+                    self->_environment.defaults->onSetPrivateDBToken(stored);
+                }
                 success();
             };
-            if (zone && std::find(deleted->begin(), deleted->end(), *zone) != deleted->end()) {
+            // Read from the beginning, the changes name every zone there is
+            // and no deletion: a known zone they leave out is gone.
+            const bool listed = zone && std::find(changed->begin(), changed->end(), *zone) != changed->end();
+            const bool gone = zone && (std::find(deleted->begin(), deleted->end(), *zone) != deleted->end() ||
+                                       (fromStart && !listed));
+            if (gone) {
                 self->_recreatePrivateZone(generation, finish, failure);
                 return;
             }
-            if (!zone || std::find(changed->begin(), changed->end(), *zone) == changed->end()) {
+            if (!listed) {
                 finish();
                 return;
             }
@@ -931,8 +958,12 @@ void KTCloudKitManager::_fetchZoneChanges(std::uint64_t generation, int attempts
                 }
             }
         }
-        self->_environment.defaults->onSetPrivateZoneToken(
-            *zoneToken ? std::optional<QByteArray>((*zoneToken)->archive()) : std::nullopt);
+        // With the switch off the deletions were not applied: the changes are
+        // read again once it is on, or those deletions would be lost.
+        if (applyDeletions) {
+            self->_environment.defaults->onSetPrivateZoneToken(
+                *zoneToken ? std::optional<QByteArray>((*zoneToken)->archive()) : std::nullopt);
+        }
         success();
     };
     _database(false).add(operation);
@@ -1097,12 +1128,17 @@ void KTCloudKitManager::_pushLocalAdditions(std::uint64_t generation, std::funct
     }
     std::vector<RecordPtr> records;
     std::map<QString, std::optional<KTDate>> readDates;
+    std::map<RecordID, std::shared_ptr<KTReminderObject>> byID;
     for (const auto& reminder : additions) {
         records.push_back(createRecordFromReminder(*reminder));
         readDates.emplace(reminder->reminderID().value_or(QString()), reminder->modified_date());
+        byID.emplace(records.back()->recordID(), reminder);
     }
+    // Saved only where the server has no such record: one already there (an
+    // upload whose answer was lost, a zone another device filled again) is
+    // merged by the newer modification, never overwritten by an older copy.
     saveRecords(
-        std::move(records), {}, true, false, false,
+        std::move(records), {}, false, false, false,
         [weak = weak_from_this(), generation, completion, readDates](const std::vector<RecordPtr>& saved,
                                                                      const std::vector<RecordID>&) {
             auto self = weak.lock();
@@ -1114,22 +1150,34 @@ void KTCloudKitManager::_pushLocalAdditions(std::uint64_t generation, std::funct
                 completion();
             }
         },
-        [weak = weak_from_this(), generation, failure, readDates](const CloudError& error) {
+        [weak = weak_from_this(), generation, completion, failure, readDates, byID](const CloudError& error) {
             auto self = weak.lock();
             if (!self) {
                 return;
             }
             // Only what the server saved counts as persisted; the rest goes next pass.
+            const bool partial = error.code() == CloudErrorCode::PartialFailure;
             std::vector<RecordPtr> saved;
-            for (const auto& [name, date] : readDates) {
-                const RecordID recordID = self->ckRecordIDWithRecordName(name);
-                if (error.code() == CloudErrorCode::PartialFailure && !error.partialErrorsByItemID().count(recordID)) {
+            for (const auto& [recordID, reminder] : byID) {
+                if (partial && !error.partialErrorsByItemID().count(recordID)) {
                     saved.push_back(std::make_shared<platform::cloud::Record>(KTCloudKitRecord::recordType(), recordID));
                 }
             }
             self->_markPersisted(saved, readDates);
+            bool onlyConflicts = partial;
+            if (partial) {
+                for (const auto& [recordID, itemError] : error.partialErrorsByItemID()) {
+                    const auto reminder = byID.find(recordID);
+                    if (itemError.code() != CloudErrorCode::ServerRecordChanged || !itemError.serverRecord() ||
+                        reminder == byID.end()) {
+                        onlyConflicts = false;
+                        continue;
+                    }
+                    self->_mergeLocalReminderObject(reminder->second, itemError.serverRecord());
+                }
+            }
             if (self->_isCurrent(generation)) {
-                failure(error);
+                onlyConflicts ? completion() : failure(error);
             }
         });
 }
@@ -1269,7 +1317,10 @@ void KTCloudKitManager::_handleMissingRecord(const std::shared_ptr<KTReminderObj
     }
     KTSyncWrite write;
     write.didPersistToiCloud = false;
-    _environment.database->applySyncWrite(current.reminderID.value_or(QString()), current.modified_date, write);
+    if (_environment.database->applySyncWrite(current.reminderID.value_or(QString()), current.modified_date, write)) {
+        std::lock_guard lock(_mutex);
+        _uploadAgain = true;
+    }
 }
 
 // Local deletions and the deleted-item check
@@ -1418,11 +1469,27 @@ void KTCloudKitManager::_checkForDeletedItems(
 
 // Record operations for the reminder service
 
+void KTCloudKitManager::_failLater(KTCloudKitFailure failure) const
+{
+    // On the cloud's queue like every other answer: a caller that goes on to
+    // store something after the call finds its own store work done first.
+    if (failure) {
+        _environment.scheduler->schedule([failure = std::move(failure)] { failure(std::nullopt); });
+    }
+}
+
+bool KTCloudKitManager::_reachesPrivateZone() const
+{
+    // Before the pass has learnt the zone a record would land in the default
+    // zone, where no pass looks: the change waits for the pass instead.
+    return hasiCloudAccess() && privateRecordZoneID().has_value();
+}
+
 void KTCloudKitManager::saveReminderToCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
                                                KTCloudKitSuccess success, KTCloudKitFailure error)
 {
-    if (!reminder || !hasiCloudAccess()) {
-        KTCloudKitErrorHandler::fail(error, std::nullopt);
+    if (!reminder || !_reachesPrivateZone()) {
+        _failLater(error);
         return;
     }
     const auto record = createRecordFromReminder(*reminder);
@@ -1463,7 +1530,7 @@ void KTCloudKitManager::updateReminderOnCloudKit(const std::shared_ptr<KTReminde
                                                  KTCloudKitSuccess success, KTCloudKitFailure error)
 {
     if (!reminder) {
-        KTCloudKitErrorHandler::fail(error, std::nullopt);
+        _failLater(error);
         return;
     }
     const auto fields = reminder->snapshot();
@@ -1473,6 +1540,10 @@ void KTCloudKitManager::updateReminderOnCloudKit(const std::shared_ptr<KTReminde
         sharedZone = RecordZoneID::unarchive(*fields.sharedZoneID);
     }
     const bool shared = sharedZone.has_value();
+    if (!shared && !_reachesPrivateZone()) {
+        _failLater(error);
+        return;
+    }
     const RecordID recordID = shared ? RecordID(name, *sharedZone) : ckRecordIDWithRecordName(name);
     fetchRecord(
         recordID, shared, shouldRetry,
@@ -1536,12 +1607,16 @@ void KTCloudKitManager::deleteReminderOnCloudKit(const std::shared_ptr<KTReminde
                                                  KTCloudKitSuccess success, KTCloudKitFailure error)
 {
     if (!reminder || !hasiCloudAccess()) {
-        KTCloudKitErrorHandler::fail(error, std::nullopt);
+        _failLater(error);
         return;
     }
     // A reminder shared with the user is not the user's to delete: the share is left.
     if (reminder->sharedZoneID()) {
         leaveCKShareForReminder(reminder, std::nullopt, std::move(success), std::move(error));
+        return;
+    }
+    if (!_reachesPrivateZone()) {
+        _failLater(error);
         return;
     }
     const auto fields = reminder->snapshot();
@@ -1583,6 +1658,10 @@ void KTCloudKitManager::bulkUpdateRemindersOnCloudKit(const std::vector<std::sha
                                                       bool shouldRetry, bool shouldDelete, bool,
                                                       KTCloudKitBulkCompletion completion, KTCloudKitFailure error)
 {
+    if (!_reachesPrivateZone()) {
+        _failLater(error);
+        return;
+    }
     std::vector<RecordPtr> records;
     std::vector<RecordID> recordIDs;
     for (const auto& reminder : reminders) {

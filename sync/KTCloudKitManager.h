@@ -88,6 +88,10 @@ public:
     bool hasiCloudAccess() const override;
     void accountStatus(KTCloudKitAccountStatusCompletion completion) override;
     void resetSyncCache() override;
+    // The service's record operations. Without access, or before a pass has
+    // learnt the private zone, they fail without an error, so the change
+    // waits for the next pass (a reminder shared with this account goes to
+    // its owner's zone whatever this one's state).
     void saveReminderToCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
                                 KTCloudKitSuccess success, KTCloudKitFailure error) override;
     void updateReminderOnCloudKit(const std::shared_ptr<KTReminderObject>& reminder, bool shouldRetry,
@@ -167,6 +171,9 @@ private:
     void _savePrivateZone(const platform::cloud::RecordZoneID& zoneID);
     void _createPrivateZone(std::function<void()> completion, ModifyFailure failure);
 
+    bool _reachesPrivateZone() const;
+    // Answers "no access" on the scheduler, as a request would.
+    void _failLater(KTCloudKitFailure failure) const;
     bool _isConnected() const;
     bool _isCloudKitOn() const;
     void _onMain(std::function<void()> block) const;
@@ -227,6 +234,8 @@ private:
     bool _passRequested = false;
     bool _didReceiveCriticalError = false;
     bool _zoneRecreated = false;
+    // A copy the server had no record of was marked for upload during this pass.
+    bool _uploadAgain = false;
     int _pushesInFlight = 0;
     std::optional<KTDate> _syncStart;
 };

@@ -1,15 +1,10 @@
 #pragma once
 
+#include "platform/core/AuthorizationStatus.h"
+
 namespace platform::contacts {
 
-// Whether this program may read the user's contacts. The numbers are those
-// callers store and compare.
-enum class AuthorizationStatus {
-    NotDetermined = 0,
-    // Refused by whoever administers the settings; the program cannot ask.
-    Restricted = 1,
-    Denied = 2,
-    Authorized = 3,
-};
+// Whether this program may read the user's contacts.
+using AuthorizationStatus = platform::AuthorizationStatus;
 
 } // namespace platform::contacts

@@ -13,39 +13,6 @@ const auto kSuiteName = QStringLiteral("contacts");
 const auto kFolderKey = QStringLiteral("ContactsFolder");
 const auto kAuthorizationKey = QStringLiteral("ContactsAuthorization");
 const auto kDefaultFolder = QStringLiteral("contacts");
-const auto kAuthorized = QStringLiteral("authorized");
-const auto kDenied = QStringLiteral("denied");
-const auto kRestricted = QStringLiteral("restricted");
-
-AuthorizationStatus statusFromText(const std::optional<QString>& text)
-{
-    if (!text) {
-        return AuthorizationStatus::NotDetermined;
-    }
-    if (*text == kAuthorized) {
-        return AuthorizationStatus::Authorized;
-    }
-    if (*text == kRestricted) {
-        return AuthorizationStatus::Restricted;
-    }
-    return AuthorizationStatus::Denied;
-}
-
-std::optional<QString> textFromStatus(AuthorizationStatus status)
-{
-    switch (status) {
-    case AuthorizationStatus::NotDetermined:
-        return std::nullopt;
-    case AuthorizationStatus::Restricted:
-        return kRestricted;
-    case AuthorizationStatus::Denied:
-        return kDenied;
-    case AuthorizationStatus::Authorized:
-        return kAuthorized;
-    }
-    return kDenied;
-}
-
 } // namespace
 
 ContactsSettings ContactsSettings::current()
@@ -61,14 +28,14 @@ ContactsSettings ContactsSettings::read(const UserDefaults& defaults)
         defaults.stringForKey(kFolderKey)
             .value_or(
                 QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(kDefaultFolder));
-    settings.authorization = statusFromText(defaults.stringForKey(kAuthorizationKey));
+    settings.authorization = authorizationStatusFromText(defaults.stringForKey(kAuthorizationKey));
     return settings;
 }
 
 bool ContactsSettings::storeAuthorization(AuthorizationStatus status)
 {
     UserDefaults defaults(kSuiteName);
-    return defaults.setString(textFromStatus(status), kAuthorizationKey);
+    return defaults.setString(authorizationStatusText(status), kAuthorizationKey);
 }
 
 } // namespace platform::contacts

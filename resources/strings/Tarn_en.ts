@@ -595,6 +595,10 @@
         <source>Leaving %@</source>
         <translation>Leaving %@</translation>
     </message>
+    <message id="Location_Data_Credit">
+        <source>Places from GeoNames (CC BY 4.0)</source>
+        <translation>Places from GeoNames (CC BY 4.0)</translation>
+    </message>
     <message id="Location_selection_label">
         <source>Choose a place</source>
         <translation>Choose a place</translation>

@@ -2,12 +2,18 @@
 
 #include "cards/KTCardView.h"
 #include "editor/KTEditSegmentControl.h"
+#include "location/KTLocationPopoverViewController.h"
+#include "platform/location/LocationManager.h"
+#include "platform/location/LocationSettings.h"
 #include "model/KTReminderTypes.h"
 #include "platform/ui/text/Font.h"
 #include "toolkit/KTFont.h"
 #include "tests/editor/support/EditorFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QNmeaPositionInfoSource>
 
 #include <QApplication>
 #include <QLabel>
@@ -75,7 +81,8 @@ TEST_F(KTEditViewControllerTest, TheSegmentFollowsWhatTheReminderHolds)
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.checklist.value_or(QStringLiteral("(none)")).toStdString());
-        std::shared_ptr<KTReminderObject> reminder = ReminderBuilder().titled(QStringLiteral("Shop")).withNotes(row.notes).build();
+        std::shared_ptr<KTReminderObject> reminder =
+            ReminderBuilder().titled(QStringLiteral("Shop")).withNotes(row.notes).build();
         reminder->setChecklist(row.checklist);
         KTEditViewController& screen = open(reminder);
         EXPECT_EQ(screen.segmentControl()->selectedSegment(), row.segment);
@@ -98,9 +105,50 @@ TEST_F(KTEditViewControllerTest, AReminderWithALatitudeOpensInPlaceMode)
     EXPECT_FALSE(screen.dateToggle()->isVisible());
     EXPECT_TRUE(screen.locationLabel()->isVisible());
     EXPECT_EQ(screen.selectedLocationLabel()->text(), localized("Location_selection_label"));
-    // The picker is not there yet, so its button cannot be pressed.
-    EXPECT_FALSE(screen.setLocationButton()->isEnabled());
+    EXPECT_TRUE(screen.setLocationButton()->isEnabled());
     saveScreenshot(QStringLiteral("editor_place_mode1.png"));
+}
+
+TEST_F(KTEditViewControllerTest, ThePlaceButtonOpensTheLocationPickerWhichWritesThePlace)
+{
+    // Location access granted, and a receiver that has no fix yet.
+    platform::location::LocationSettings::storeAuthorizationStatus(platform::location::AuthorizationStatus::Authorized);
+    platform::location::LocationManager::setSourceFactory([](QObject* parent) {
+        auto* source = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::RealTimeMode, parent);
+        auto* silent = new QBuffer(source);
+        silent->open(QIODevice::ReadOnly);
+        source->setDevice(silent);
+        return source;
+    });
+    KTEditViewController& screen =
+        open(ReminderBuilder().titled(QStringLiteral("Post")).at(52.52437, 13.41053).build());
+    screen.reminder()->setLocationName(QStringLiteral("Berlin"));
+    screen.reminder()->setLocationActivationRadius(150);
+
+    click(*screen.setLocationButton());
+    finishAnimations();
+    ASSERT_TRUE(screen.locationPopover());
+    auto* picker = dynamic_cast<KTLocationPopoverViewController*>(screen.locationController());
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(screen.locationPopover()->contentSize(), QSizeF(340, 390));
+    EXPECT_EQ(picker->searchField()->text(), QStringLiteral("Berlin"));
+
+    // The picker writes straight into the editor's reminder, and the place row follows.
+    picker->slider()->setValue(700);
+    EXPECT_EQ(screen.reminder()->locationActivationRadius(), 700u);
+    picker->_didClearLocation();
+    EXPECT_EQ(screen.reminder()->locationLatitude(), 0);
+    EXPECT_EQ(screen.selectedLocationLabel()->text(), localized("Location_selection_label"));
+
+    // Closing the popover releases picker and popover; opening again makes new ones.
+    screen.locationPopover()->close();
+    finishAnimations();
+    EXPECT_FALSE(screen.locationPopover());
+    EXPECT_FALSE(screen.locationController());
+    click(*screen.setLocationButton());
+    finishAnimations();
+    EXPECT_TRUE(screen.locationController());
+    platform::location::LocationManager::setSourceFactory({});
 }
 
 TEST_F(KTEditViewControllerTest, SaveIsRefusedWithAShakeWithoutATitleOrWithoutAWholePlace)
@@ -190,8 +238,7 @@ struct ReturnCase {
     bool lineBreak;
 };
 
-class KTEditViewControllerReturnTest : public tests::EditorFixture,
-                                       public ::testing::WithParamInterface<ReturnCase> {};
+class KTEditViewControllerReturnTest : public tests::EditorFixture, public ::testing::WithParamInterface<ReturnCase> {};
 
 TEST_P(KTEditViewControllerReturnTest, ReturnSavesOrBreaksTheLineAsTheSettingAndTheViewSay)
 {
@@ -204,8 +251,8 @@ TEST_P(KTEditViewControllerReturnTest, ReturnSavesOrBreaksTheLineAsTheSettingAnd
     }
     KTEditViewController& screen = open(reminder);
     platform::ui::TextView& view = QLatin1String(row.view) == QLatin1String("title") ? *screen.reminderTitle()
-                                   : checklist ? *screen.checklist()->textView()
-                                               : *screen.reminderNotes();
+                                   : checklist                                       ? *screen.checklist()->textView()
+                                                                                     : *screen.reminderNotes();
     view.setFocus();
     view.moveCursor(QTextCursor::End);
     const QString before = view.string();
@@ -221,11 +268,9 @@ TEST_P(KTEditViewControllerReturnTest, ReturnSavesOrBreaksTheLineAsTheSettingAnd
 INSTANTIATE_TEST_SUITE_P(
     Keys, KTEditViewControllerReturnTest,
     ::testing::Values(ReturnCase{true, "title", false, true, false}, ReturnCase{true, "notes", false, true, false},
-                      ReturnCase{true, "checklist", false, true, false},
-                      ReturnCase{true, "title", true, false, false}, ReturnCase{true, "notes", true, false, true},
-                      ReturnCase{true, "checklist", true, false, true},
-                      ReturnCase{false, "title", false, false, false},
-                      ReturnCase{false, "notes", false, false, true},
+                      ReturnCase{true, "checklist", false, true, false}, ReturnCase{true, "title", true, false, false},
+                      ReturnCase{true, "notes", true, false, true}, ReturnCase{true, "checklist", true, false, true},
+                      ReturnCase{false, "title", false, false, false}, ReturnCase{false, "notes", false, false, true},
                       ReturnCase{false, "checklist", false, false, true},
                       ReturnCase{false, "notes", true, false, true}));
 
@@ -238,8 +283,7 @@ struct LayoutCase {
     double notesPoints;
 };
 
-class KTEditViewControllerLayoutTest : public tests::EditorFixture,
-                                       public ::testing::WithParamInterface<LayoutCase> {};
+class KTEditViewControllerLayoutTest : public tests::EditorFixture, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(KTEditViewControllerLayoutTest, MarginsInsetsAndFontsFollowTheLayoutModeAndTheWidth)
 {
@@ -284,8 +328,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, KTEditViewControllerLayoutTest,
                          ::testing::Values(LayoutCase{QSize(400, 560), KTWindowLayoutModeSmall, 26, 36, 24, 12},
                                            LayoutCase{QSize(470, 600), KTWindowLayoutModeMedium, 26, 36, 24, 12},
                                            LayoutCase{QSize(600, 700), KTWindowLayoutModeLarge, 26, 36, 26, 13},
-                                           LayoutCase{QSize(1280, 900), KTWindowLayoutModeExtraLarge, 40, 48, 26,
-                                                      13}));
+                                           LayoutCase{QSize(1280, 900), KTWindowLayoutModeExtraLarge, 40, 48, 26, 13}));
 
 TEST_F(KTEditViewControllerTest, TypingFortyLinesOfNotesKeepsTheCaretInView)
 {

@@ -7,16 +7,21 @@
 
 namespace tests {
 
-// A click of the left button in the middle of the widget: the press and the release.
-inline void clickCentre(QWidget& widget)
+// A click of the left button at the point of the widget: the press and the release.
+inline void clickAt(QWidget& widget, const QPointF& point)
 {
-    const QPointF centre = QRectF(widget.rect()).center();
-    QMouseEvent press(QEvent::MouseButtonPress, centre, widget.mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+    QMouseEvent press(QEvent::MouseButtonPress, point, widget.mapToGlobal(point), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(&widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, centre, widget.mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+    QMouseEvent release(QEvent::MouseButtonRelease, point, widget.mapToGlobal(point), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(&widget, &release);
+}
+
+// A click of the left button in the middle of the widget.
+inline void clickCentre(QWidget& widget)
+{
+    clickAt(widget, QRectF(widget.rect()).center());
 }
 
 } // namespace tests

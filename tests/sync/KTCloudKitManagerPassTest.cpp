@@ -213,6 +213,23 @@ TEST_F(KTCloudKitManagerPassTest, AZoneDeletedOnTheServerIsRecreatedWithEveryRem
     EXPECT_EQ(phone.titles(), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
 }
 
+TEST_F(KTCloudKitManagerPassTest, AZoneDeletedWhileTheTokensExpiredIsStillFoundGoneAndRecreated)
+{
+    StoreDevice laptop(server.path(), QStringLiteral("laptop"));
+    laptop.add(QStringLiteral("One"));
+    laptop.pass();
+    // Read from the beginning, the server's changes report no deletion: the
+    // zone is only missing from them.
+    laptop.sync.deleteZoneOnServer(KTCloudKitManager::privateZoneName());
+    laptop.sync.expireChangeTokensOnServer();
+    laptop.pass();
+
+    const auto reminders = laptop.reminders->fetchAllReminders();
+    ASSERT_EQ(reminders.size(), 1u);
+    EXPECT_TRUE(laptop.sync.serverRecord(*reminders.front()->reminderID()));
+    EXPECT_TRUE(laptop.reminders->fetchAllRemindersNotSentToServer().empty());
+}
+
 TEST_F(KTCloudKitManagerPassTest, AnExpiredTokenRefetchesAndFindsWhatWasDeletedElsewhere)
 {
     StoreDevice laptop(server.path(), QStringLiteral("laptop"));

@@ -70,6 +70,12 @@ void SyncDevice::deleteZoneOnServer(const QString& zoneName)
     runUntilIdle();
 }
 
+void SyncDevice::expireChangeTokensOnServer()
+{
+    _scheduler->schedule([this] { EXPECT_FALSE(_backend->expireChangeTokens()); });
+    runUntilIdle();
+}
+
 RecordPtr SyncDevice::serverRecord(const QString& recordName)
 {
     RecordPtr found;

@@ -41,6 +41,8 @@ public:
 
     // What the server itself may do: drop one of the account's zones with its records.
     void deleteZoneOnServer(const QString& zoneName);
+    // ... or let every change token of the account expire.
+    void expireChangeTokensOnServer();
     // The record as the server holds it, or null.
     platform::cloud::RecordPtr serverRecord(const QString& recordName);
 
