@@ -923,6 +923,12 @@ std::int64_t KTDatabase::countRemindersForPredicate(const std::optional<platform
     return count;
 }
 
+std::vector<std::shared_ptr<KTReminderObject>> KTDatabase::fetchRemindersInSharedZones()
+{
+    return fetchRemindersForPredicate(platform::sql::Predicate::isNotNil(KTReminderKey::sharedZoneID), {}, true)
+        .reminders;
+}
+
 void KTDatabase::deDupReminderWithID(const QString& reminderID)
 {
     std::vector<std::int64_t> extra;

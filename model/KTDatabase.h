@@ -102,6 +102,9 @@ public:
     // How many stored reminders match the predicate, counted by the store
     // without reading them. A failed count is logged and zero.
     std::int64_t countRemindersForPredicate(const std::optional<platform::sql::Predicate>& predicate);
+    // The stored copies of reminders others share with the user: every
+    // reminder kept in a shared zone, whether or not it knows its share's link.
+    std::vector<std::shared_ptr<KTReminderObject>> fetchRemindersInSharedZones();
     // Keeps the copy of the identifier that lookups find (the most recently
     // modified, the last stored among equals) and deletes the others;
     // announces once the deletions are saved.
