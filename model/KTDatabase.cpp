@@ -765,21 +765,21 @@ bool KTDatabase::_appendWhereClause(const std::optional<platform::sql::Predicate
     return true;
 }
 
-std::vector<ReminderEntity>
-KTDatabase::_fetchEntities(const std::optional<platform::sql::Predicate>& predicate,
-                           const std::vector<platform::sql::SortDescriptor>& sortDescriptors,
-                           std::optional<std::size_t> fetchLimit)
+bool KTDatabase::_visitEntities(const std::optional<platform::sql::Predicate>& predicate,
+                                const std::vector<platform::sql::SortDescriptor>& sortDescriptors,
+                                std::optional<std::size_t> fetchLimit,
+                                const std::function<void(ReminderEntity&&)>& visitor)
 {
     QString sql = selectSql();
     std::vector<Value> bindings;
     if (!_appendWhereClause(predicate, &sql, &bindings)) {
-        return {};
+        return false;
     }
     QStringList order;
     for (const auto& descriptor : sortDescriptors) {
         if (!_attributeNames.contains(descriptor.key)) {
             platform::Log::write(kLogFetchFailed, QStringLiteral("Unknown sort key '%1'").arg(descriptor.key));
-            return {};
+            return false;
         }
         order << quoted(descriptor.key) + (descriptor.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
     }
@@ -795,7 +795,6 @@ KTDatabase::_fetchEntities(const std::optional<platform::sql::Predicate>& predic
     for (size_t index = 0; index < bindings.size(); ++index) {
         statement.bind(static_cast<int>(index + 1), bindings[index]);
     }
-    std::vector<ReminderEntity> entities;
     Statement::StepResult result = statement.step();
     while (result == Statement::StepResult::Row) {
         ReminderEntity entity;
@@ -804,27 +803,41 @@ KTDatabase::_fetchEntities(const std::optional<platform::sql::Predicate>& predic
         for (const Column& column : columns()) {
             readColumn(column, statement, index++, entity);
         }
-        entities.push_back(std::move(entity));
+        visitor(std::move(entity));
         result = statement.step();
     }
-    if (result == Statement::StepResult::Error) {
+    const bool fetched = result != Statement::StepResult::Error;
+    if (!fetched) {
         platform::Log::write(kLogFetchFailed, statement.errorMessage());
         _stopIfDamaged();
-        entities.clear();
     }
     statement.reset();
-    return entities;
+    return fetched;
+}
+
+std::vector<ReminderEntity>
+KTDatabase::_fetchEntities(const std::optional<platform::sql::Predicate>& predicate,
+                           const std::vector<platform::sql::SortDescriptor>& sortDescriptors,
+                           std::optional<std::size_t> fetchLimit)
+{
+    std::vector<ReminderEntity> entities;
+    const bool fetched = _visitEntities(predicate, sortDescriptors, fetchLimit,
+                                        [&entities](ReminderEntity&& entity) { entities.push_back(std::move(entity)); });
+    return fetched ? entities : std::vector<ReminderEntity>();
 }
 
 std::vector<std::shared_ptr<KTReminderObject>>
-KTDatabase::_reminderObjectsForManagedObjects(std::vector<ReminderEntity> entities) const
+KTDatabase::_fetchReminderObjects(const std::optional<platform::sql::Predicate>& predicate,
+                                              const std::vector<platform::sql::SortDescriptor>& sortDescriptors,
+                                              std::optional<std::size_t> fetchLimit)
 {
-    std::vector<std::shared_ptr<KTReminderObject>> reminders;
-    reminders.reserve(entities.size());
-    for (ReminderEntity& entity : entities) {
-        reminders.push_back(KTReminderObject::makeFollowingStore(std::move(entity.fields)));
-    }
-    return reminders;
+    // Rows become records as they are read, and the records start following
+    // the store together: no list of rows in between, and one pass over the
+    // followers for the whole fetch.
+    KTReminderObject::StoreFollowingBatch records;
+    const bool fetched = _visitEntities(predicate, sortDescriptors, fetchLimit,
+                                        [&records](ReminderEntity&& entity) { records.add(std::move(entity.fields)); });
+    return fetched ? records.take() : std::vector<std::shared_ptr<KTReminderObject>>();
 }
 
 bool KTDatabase::applySyncWrite(const QString& reminderID, std::optional<KTDate> readModifiedDate,
@@ -878,11 +891,10 @@ KTFetchResult KTDatabase::fetchRemindersForPredicate(const std::optional<platfor
 {
     KTFetchResult result;
     _queue.sync([&] {
-        std::vector<ReminderEntity> entities = _fetchEntities(predicate, sortDescriptors, fetchLimit);
         if (returnAsReminderObject) {
-            result.reminders = _reminderObjectsForManagedObjects(std::move(entities));
+            result.reminders = _fetchReminderObjects(predicate, sortDescriptors, fetchLimit);
         } else {
-            result.entities = std::move(entities);
+            result.entities = _fetchEntities(predicate, sortDescriptors, fetchLimit);
         }
     });
     return result;
@@ -909,6 +921,12 @@ std::int64_t KTDatabase::countRemindersForPredicate(const std::optional<platform
         statement.reset();
     });
     return count;
+}
+
+std::vector<std::shared_ptr<KTReminderObject>> KTDatabase::fetchRemindersInSharedZones()
+{
+    return fetchRemindersForPredicate(platform::sql::Predicate::isNotNil(KTReminderKey::sharedZoneID), {}, true)
+        .reminders;
 }
 
 void KTDatabase::deDupReminderWithID(const QString& reminderID)

@@ -102,6 +102,9 @@ public:
     // How many stored reminders match the predicate, counted by the store
     // without reading them. A failed count is logged and zero.
     std::int64_t countRemindersForPredicate(const std::optional<platform::sql::Predicate>& predicate);
+    // The stored copies of reminders others share with the user: every
+    // reminder kept in a shared zone, whether or not it knows its share's link.
+    std::vector<std::shared_ptr<KTReminderObject>> fetchRemindersInSharedZones();
     // Keeps the copy of the identifier that lookups find (the most recently
     // modified, the last stored among equals) and deletes the others;
     // announces once the deletions are saved.
@@ -143,10 +146,17 @@ private:
     bool _setModifiedDate(std::int64_t primaryKey, std::optional<KTDate> date);
     bool _deleteEntity(std::int64_t primaryKey);
     std::vector<std::shared_ptr<KTReminderObject>>
-    _reminderObjectsForManagedObjects(std::vector<ReminderEntity> entities) const;
+    _fetchReminderObjects(const std::optional<platform::sql::Predicate>& predicate,
+                                      const std::vector<platform::sql::SortDescriptor>& sortDescriptors,
+                                      std::optional<std::size_t> fetchLimit);
     std::vector<ReminderEntity> _fetchEntities(const std::optional<platform::sql::Predicate>& predicate,
                                                const std::vector<platform::sql::SortDescriptor>& sortDescriptors,
                                                std::optional<std::size_t> fetchLimit);
+    // Hands each matching row to the visitor, in order; false (logged) when
+    // the fetch failed, after any rows already handed.
+    bool _visitEntities(const std::optional<platform::sql::Predicate>& predicate,
+                        const std::vector<platform::sql::SortDescriptor>& sortDescriptors,
+                        std::optional<std::size_t> fetchLimit, const std::function<void(ReminderEntity&&)>& visitor);
     // Appends the predicate's WHERE clause and its values; logs and answers
     // false when the predicate names what the store does not hold.
     bool _appendWhereClause(const std::optional<platform::sql::Predicate>& predicate, QString* sql,

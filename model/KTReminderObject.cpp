@@ -7,8 +7,9 @@
 #include "platform/calendar/DateFormatter.h"
 
 #include <limits>
-#include <unordered_map>
+#include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -51,6 +52,11 @@ KTDate cutToMinute(KTDate date)
 // its identifier without visiting every record alive. The observer is
 // registered when the library loads, ahead of any screen's observer, so
 // records hold the new values by the time screens hear of an update.
+//
+// The table is a hash table whose chains run through the records
+// themselves (each record's follower link), so listing and leaving
+// allocate nothing, and a record leaves without a search: a fetch makes
+// and frees thousands of records at a time.
 class KTReminderObject::StoreFollowers {
 public:
     // Never destroyed, so records that outlive static destruction can still leave.
@@ -62,40 +68,52 @@ public:
 
     // A record without an identifier matches no update, so it is not listed
     // until it gets one.
-    void add(const std::optional<QString>& reminderID, const std::shared_ptr<KTReminderObject>& record)
+    void add(const std::optional<QString>& reminderID, KTReminderObject* record)
     {
         if (!reminderID) {
             return;
         }
+        const std::size_t hash = qHash(*reminderID);
         std::lock_guard lock(_mutex);
-        _records.emplace(*reminderID, Entry{record.get(), record});
+        link(record, *reminderID, hash);
     }
 
-    void remove(const std::optional<QString>& reminderID, const KTReminderObject* record)
+    // Records nobody else holds yet, all in one pass.
+    void addAll(const std::vector<std::shared_ptr<KTReminderObject>>& records)
     {
-        if (!reminderID) {
-            return;
+        std::vector<std::size_t> hashes;
+        hashes.reserve(records.size());
+        for (const auto& record : records) {
+            hashes.push_back(record->_fields.reminderID ? qHash(*record->_fields.reminderID) : 0);
         }
         std::lock_guard lock(_mutex);
-        auto [entry, end] = _records.equal_range(*reminderID);
-        while (entry != end) {
-            // Compared by address, never by locking: a lock here could end up
-            // destroying another record, which would come back to this mutex.
-            entry = entry->second.address == record || entry->second.record.expired() ? _records.erase(entry)
-                                                                                       : std::next(entry);
+        reserve(_count + records.size());
+        for (std::size_t index = 0; index < records.size(); ++index) {
+            if (const std::optional<QString>& reminderID = records[index]->_fields.reminderID) {
+                link(records[index].get(), *reminderID, hashes[index]);
+            }
         }
     }
 
-    void move(const std::optional<QString>& from, const std::optional<QString>& to,
-              const std::shared_ptr<KTReminderObject>& record)
+    void remove(KTReminderObject* record)
     {
-        if (from != to) {
-            remove(from, record.get());
-            add(to, record);
+        std::lock_guard lock(_mutex);
+        unlink(record);
+    }
+
+    void move(const std::optional<QString>& to, KTReminderObject* record)
+    {
+        const std::size_t hash = to ? qHash(*to) : 0;
+        std::lock_guard lock(_mutex);
+        unlink(record);
+        if (to) {
+            link(record, *to, hash);
         }
     }
 
 private:
+    static constexpr std::size_t kFirstBucketCount = 64;
+
     StoreFollowers()
         : _observation(platform::NotificationCenter::defaultCenter().addObserver(
               KTReminderObjectUpdatedNotification,
@@ -113,13 +131,24 @@ private:
         if (!reminderID) {
             return;
         }
+        const std::size_t hash = qHash(*reminderID);
+        // Updated outside the lock: a record taking new values may end up
+        // destroying another, which would come back to this mutex.
         std::vector<std::shared_ptr<KTReminderObject>> followers;
         {
             std::lock_guard lock(_mutex);
-            const auto [first, last] = _records.equal_range(*reminderID);
-            for (auto entry = first; entry != last; ++entry) {
-                if (auto record = entry->second.record.lock()) {
-                    followers.push_back(std::move(record));
+            if (_buckets.empty()) {
+                return;
+            }
+            for (KTReminderObject* record = _buckets[hash & (_buckets.size() - 1)]; record;
+                 record = record->_followerLink.next) {
+                const FollowerLink& link = record->_followerLink;
+                // A record being destroyed is still listed until its
+                // destructor gets this lock; it no longer locks.
+                if (link.hash == hash && link.reminderID == *reminderID) {
+                    if (auto follower = record->weak_from_this().lock()) {
+                        followers.push_back(std::move(follower));
+                    }
                 }
             }
         }
@@ -128,13 +157,72 @@ private:
         }
     }
 
-    struct Entry {
-        const KTReminderObject* address;
-        std::weak_ptr<KTReminderObject> record;
-    };
+    // At least one bucket per record listed, a power of two.
+    void reserve(std::size_t count)
+    {
+        if (count <= _buckets.size()) {
+            return;
+        }
+        std::size_t size = std::max(kFirstBucketCount, _buckets.size());
+        while (size < count) {
+            size *= 2;
+        }
+        std::vector<KTReminderObject*> buckets(size, nullptr);
+        for (KTReminderObject* head : _buckets) {
+            while (head) {
+                KTReminderObject* const next = head->_followerLink.next;
+                pushFront(buckets, head);
+                head = next;
+            }
+        }
+        _buckets = std::move(buckets);
+    }
+
+    static void pushFront(std::vector<KTReminderObject*>& buckets, KTReminderObject* record)
+    {
+        FollowerLink& link = record->_followerLink;
+        KTReminderObject*& head = buckets[link.hash & (buckets.size() - 1)];
+        link.previous = nullptr;
+        link.next = head;
+        if (head) {
+            head->_followerLink.previous = record;
+        }
+        head = record;
+    }
+
+    void link(KTReminderObject* record, const QString& reminderID, std::size_t hash)
+    {
+        reserve(_count + 1);
+        FollowerLink& link = record->_followerLink;
+        link.reminderID = reminderID;
+        link.hash = hash;
+        link.listed = true;
+        pushFront(_buckets, record);
+        ++_count;
+    }
+
+    void unlink(KTReminderObject* record)
+    {
+        FollowerLink& link = record->_followerLink;
+        if (!link.listed) {
+            return;
+        }
+        if (link.previous) {
+            link.previous->_followerLink.next = link.next;
+        } else {
+            _buckets[link.hash & (_buckets.size() - 1)] = link.next;
+        }
+        if (link.next) {
+            link.next->_followerLink.previous = link.previous;
+        }
+        link = FollowerLink();
+        --_count;
+    }
 
     std::mutex _mutex;
-    std::unordered_multimap<QString, Entry> _records;
+    // The first record of each bucket's chain.
+    std::vector<KTReminderObject*> _buckets;
+    std::size_t _count = 0;
     platform::Registration _observation;
 };
 
@@ -154,7 +242,7 @@ KTReminderObject::KTReminderObject() = default;
 KTReminderObject::~KTReminderObject()
 {
     if (_follows) {
-        StoreFollowers::shared().remove(_fields.reminderID, this);
+        StoreFollowers::shared().remove(this);
     }
 }
 
@@ -166,11 +254,27 @@ std::shared_ptr<KTReminderObject> KTReminderObject::makeFollowingStore(KTReminde
     return record;
 }
 
+void KTReminderObject::StoreFollowingBatch::add(KTReminderFields fields)
+{
+    auto record = make();
+    // Set without the record's lock: nobody else holds the record before
+    // the batch is taken.
+    record->_fields = std::move(fields);
+    record->_follows = true;
+    _records.push_back(std::move(record));
+}
+
+std::vector<std::shared_ptr<KTReminderObject>> KTReminderObject::StoreFollowingBatch::take()
+{
+    StoreFollowers::shared().addAll(_records);
+    return std::exchange(_records, {});
+}
+
 void KTReminderObject::addObservers()
 {
     std::lock_guard lock(_lock);
     _follows = true;
-    StoreFollowers::shared().add(_fields.reminderID, shared_from_this());
+    StoreFollowers::shared().add(_fields.reminderID, this);
 }
 
 bool KTReminderObject::followsStore() const
@@ -257,7 +361,7 @@ void KTReminderObject::setReminderID(std::optional<QString> value)
     {
         std::lock_guard lock(_lock);
         if (_follows) {
-            StoreFollowers::shared().move(_fields.reminderID, value, shared_from_this());
+            StoreFollowers::shared().move(value, this);
         }
         _fields.reminderID = std::move(value);
     }

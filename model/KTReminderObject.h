@@ -34,6 +34,18 @@ public:
     // A record holding the given stored values as they are (no announcements,
     // no cutting of the fire date) that follows the store's updates.
     static std::shared_ptr<KTReminderObject> makeFollowingStore(KTReminderFields fields);
+    // Makes records of stored values as makeFollowingStore does, which start
+    // following the store's updates together when taken: one pass over the
+    // followers for the whole batch instead of one per record.
+    class StoreFollowingBatch {
+    public:
+        void add(KTReminderFields fields);
+        // The records in the order added, now following the store.
+        std::vector<std::shared_ptr<KTReminderObject>> take();
+
+    private:
+        std::vector<std::shared_ptr<KTReminderObject>> _records;
+    };
     // Sets up following the store; runs when the library loads.
     static void prepareStoreFollowing();
 
@@ -165,7 +177,19 @@ private:
         didChangeValueForKey(key);
     }
 
+    // The record's place among the store's followers, kept by them under
+    // their own lock: the identifier it is listed under, that identifier's
+    // hash, and its neighbours in the chain of the same bucket.
+    struct FollowerLink {
+        QString reminderID;
+        std::size_t hash = 0;
+        KTReminderObject* previous = nullptr;
+        KTReminderObject* next = nullptr;
+        bool listed = false;
+    };
+
     mutable std::mutex _lock;
     KTReminderFields _fields;
     bool _follows = false;
+    FollowerLink _followerLink;
 };

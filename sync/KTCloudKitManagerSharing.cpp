@@ -335,7 +335,7 @@ void KTCloudKitManager::_fetchSharedDatabaseChanges(int attemptsLeft, bool shoul
                 return;
             }
             if (!deleted->empty()) {
-                for (const auto& reminder : self->_environment.reminders->fetchAllSharedReminders()) {
+                for (const auto& reminder : self->_environment.database->fetchRemindersInSharedZones()) {
                     const auto zone =
                         reminder->sharedZoneID() ? RecordZoneID::unarchive(*reminder->sharedZoneID()) : std::nullopt;
                     if (zone && std::find(deleted->begin(), deleted->end(), *zone) != deleted->end()) {
@@ -456,7 +456,7 @@ void KTCloudKitManager::_insertSharedRecord(const RecordPtr& record)
 void KTCloudKitManager::_checkSharedReminders(std::function<void()> report)
 {
     std::vector<std::pair<std::shared_ptr<KTReminderObject>, RecordID>> copies;
-    for (const auto& reminder : _environment.reminders->fetchAllSharedReminders()) {
+    for (const auto& reminder : _environment.database->fetchRemindersInSharedZones()) {
         const auto zone = reminder->sharedZoneID() ? RecordZoneID::unarchive(*reminder->sharedZoneID()) : std::nullopt;
         if (zone && reminder->reminderID()) {
             copies.emplace_back(reminder, RecordID(*reminder->reminderID(), *zone));

@@ -252,6 +252,64 @@ TEST_F(KTReminderObjectTest, FollowingTakesOnlyUpdatesOfItsOwnIdentifier)
     EXPECT_EQ(log.did, (QStringList{"fire_date", "title", "rank"}));
 }
 
+// Enough followers to grow the table several times, with several records
+// per identifier (batches and single ones), some destroyed from the middle
+// of their chains and some moved to another identifier: each update reaches
+// exactly the live records of its identifier.
+TEST_F(KTReminderObjectTest, UpdatesReachEveryLiveFollowerOfTheirIdentifierOnly)
+{
+    constexpr int kIdentifiers = 400;
+    const auto fieldsOf = [](int index) {
+        KTReminderFields fields;
+        fields.reminderID = QStringLiteral("ID-%1").arg(index);
+        fields.title = QStringLiteral("Old");
+        return fields;
+    };
+    std::vector<std::shared_ptr<KTReminderObject>> records;
+    for (int round = 0; round < 2; ++round) {
+        KTReminderObject::StoreFollowingBatch batch;
+        for (int index = 0; index < kIdentifiers; ++index) {
+            batch.add(fieldsOf(index));
+        }
+        for (auto& record : batch.take()) {
+            records.push_back(std::move(record));
+        }
+    }
+    for (int index = 0; index < kIdentifiers; index += 2) {
+        records.push_back(KTReminderObject::makeFollowingStore(fieldsOf(index)));
+    }
+    // Every third record goes, and every fifth of the rest moves to "ID-moved-<n>".
+    std::vector<std::shared_ptr<KTReminderObject>> live;
+    std::vector<std::shared_ptr<KTReminderObject>> moved;
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        if (index % 3 == 0) {
+            continue;
+        }
+        if (index % 5 == 0) {
+            records[index]->setReminderID(QStringLiteral("ID-moved-%1").arg(index));
+            moved.push_back(records[index]);
+        } else {
+            live.push_back(records[index]);
+        }
+    }
+    records.clear();
+
+    auto& center = platform::NotificationCenter::defaultCenter();
+    for (int index = 0; index < kIdentifiers; ++index) {
+        center.post(KTReminderObjectUpdatedNotification,
+                    ReminderBuilder().withID(QStringLiteral("ID-%1").arg(index)).titled("New").build());
+    }
+    for (const auto& record : live) {
+        EXPECT_EQ(record->title(), QStringLiteral("New")) << record->reminderID()->toStdString();
+    }
+    for (const auto& record : moved) {
+        EXPECT_EQ(record->title(), QStringLiteral("Old")) << "moved away from the identifier updated";
+        center.post(KTReminderObjectUpdatedNotification,
+                    ReminderBuilder().withID(*record->reminderID()).titled("Moved").build());
+        EXPECT_EQ(record->title(), QStringLiteral("Moved")) << "followed under its new identifier";
+    }
+}
+
 TEST_F(KTReminderObjectTest, ResetClearsTheScheduleAndThePlaceOnly)
 {
     const auto record = ReminderBuilder()

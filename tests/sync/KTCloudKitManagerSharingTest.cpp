@@ -316,6 +316,53 @@ TEST_F(KTCloudKitManagerSharingTest, ACopyKeepsItsLinkWhenTheOwnersRecordNamesNo
     EXPECT_TRUE(bob.reminders->fetchAllReminders().empty());
 }
 
+TEST_F(KTCloudKitManagerSharingTest, ACopyStoredWithoutALinkStillGoesWithItsRecordAndItsZone)
+{
+    AccountDevice alice(server.path(), QStringLiteral("alice"));
+    AccountDevice bobsPhone(server.path(), QStringLiteral("bob"));
+    AccountDevice bobsLaptop(server.path(), QStringLiteral("bob"));
+    // Two shares in Alice's zone whose records name no link.
+    const auto kept = alice.add(QStringLiteral("Buy milk"));
+    const auto gone = alice.add(QStringLiteral("Call mum"));
+    alice.pass();
+    const OwnerShare first = startSharing(alice, kept, ParticipantPermission::ReadOnly, false);
+    const OwnerShare stopped = startSharing(alice, gone, ParticipantPermission::ReadOnly, false);
+    accept(bobsPhone, first.url);
+    accept(bobsPhone, stopped.url);
+
+    // The laptop's pass inserts both while their shares cannot be read: no link, only the zone.
+    FaultInjector::Rule sharesUnreadable;
+    sharesUnreadable.request = FaultInjector::Request::FetchRecords;
+    sharesUnreadable.scope = platform::cloud::DatabaseScope::Shared;
+    sharesUnreadable.code = CloudErrorCode::InternalError;
+    sharesUnreadable.times = 0;
+    bobsLaptop.sync.faults().addRule(sharesUnreadable);
+    bobsLaptop.pass();
+    bobsLaptop.sync.faults().removeAllRules();
+    const auto copies = bobsLaptop.reminders->fetchAllReminders();
+    ASSERT_EQ(copies.size(), 2u);
+    for (const auto& copy : copies) {
+        EXPECT_FALSE(copy->shareURL());
+        EXPECT_TRUE(copy->sharedZoneID());
+    }
+
+    // One share stops while the zone stays: the record track finds its record gone.
+    stopSharing(alice, stopped);
+    bobsLaptop.pass();
+    ASSERT_EQ(bobsLaptop.reminders->fetchAllReminders().size(), 1u);
+    EXPECT_EQ(bobsLaptop.only()->title(), QStringLiteral("Buy milk"));
+
+    // The last share stops and the zone leaves Bob's shared database; the
+    // records cannot be asked for, so only the deleted zone removes the copy.
+    stopSharing(alice, first);
+    FaultInjector::Rule recordsUnreachable = sharesUnreadable;
+    recordsUnreachable.code = CloudErrorCode::NetworkFailure;
+    bobsLaptop.sync.faults().addRule(recordsUnreachable);
+    bobsLaptop.pass();
+    bobsLaptop.sync.faults().removeAllRules();
+    EXPECT_TRUE(bobsLaptop.reminders->fetchAllReminders().empty());
+}
+
 TEST_F(KTCloudKitManagerSharingTest, AcceptingTwiceStoresOneCopyAndAReadOnlyEditStaysLocal)
 {
     AccountDevice alice(server.path(), QStringLiteral("alice"));
