@@ -62,9 +62,6 @@ constexpr double kCompleteInset = 20;
 constexpr double kCompleteHeight = 44;
 constexpr double kCompleteFadeDuration = 0.2;
 constexpr double kDoneFontSize = 15;
-constexpr double kToolbarTitleFontSize = 15;
-constexpr double kToolbarTopMenuBar = 10;
-constexpr double kToolbarTopDock = 20;
 constexpr QSize kOptionsIconSize(22, 22);
 
 constexpr KTFontSizeStyle kTitleSizeStyle = 0;
@@ -247,13 +244,7 @@ void KTChecklistViewController::customizeViews()
     options.setToolTip(Localized(QStringLiteral("Checklist_Options_Label")));
     options.setKtDelegate(this);
 
-    controllerTitle()->setText(Localized(QStringLiteral("Checklist_Card_Title")));
-    controllerTitle()->setFont(KTFont::appFontOfSize(kToolbarTitleFontSize));
-
-    KTView& border = *toolbarBorder();
-    border.widthConstraint()->setActive(false);
-    border.setWidthConstraint(border.pin(Attribute::Width, *toolbar()));
-    toolbar()->topConstraint()->setConstant(_userSettings.showInMenubar() ? kToolbarTopMenuBar : kToolbarTopDock);
+    configureOverlayToolbar(Localized(QStringLiteral("Checklist_Card_Title")), _userSettings.showInMenubar());
 
     // The shell fades the screen in.
     container()->setAlpha(0);

@@ -65,9 +65,6 @@ constexpr double kButtonBottom = 18;
 constexpr double kButtonInset = 18;
 constexpr double kButtonGap = 10;
 constexpr double kFadeDuration = 0.2;
-constexpr double kToolbarTitleFontSize = 15;
-constexpr double kToolbarTopMenuBar = 10;
-constexpr double kToolbarTopDock = 20;
 constexpr QSize kCloseIconSize(22, 22);
 
 constexpr KTFontSizeStyle kTitleSizeStyle = 0;
@@ -349,13 +346,7 @@ void KTShareViewController::customizeViews()
     close.setToolTip(Localized(QStringLiteral("Close_Action")));
     rightButton()->setHidden(true);
 
-    controllerTitle()->setText(Localized(QStringLiteral("Sharing_Card_Title")));
-    controllerTitle()->setFont(KTFont::appFontOfSize(kToolbarTitleFontSize));
-
-    KTView& border = *toolbarBorder();
-    border.widthConstraint()->setActive(false);
-    border.setWidthConstraint(border.pin(Attribute::Width, *toolbar()));
-    toolbar()->topConstraint()->setConstant(_userSettings.showInMenubar() ? kToolbarTopMenuBar : kToolbarTopDock);
+    configureOverlayToolbar(Localized(QStringLiteral("Sharing_Card_Title")), _userSettings.showInMenubar());
 
     // The shell fades the screen in.
     container()->setAlpha(0);

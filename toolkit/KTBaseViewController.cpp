@@ -26,6 +26,8 @@ using platform::ui::TimingCurve;
 using platform::ui::View;
 
 constexpr double kToolbarTop = 20;
+constexpr double kOverlayToolbarTopMenuBar = 10;
+constexpr double kOverlayToolbarTitleFontSize = 15;
 constexpr double kToolbarWidthFraction = 0.9;
 constexpr double kToolbarHeight = 50;
 // The title and the buttons sit a little above the toolbar's middle.
@@ -311,4 +313,15 @@ void KTBaseViewController::_didResizeWindow(const platform::Notification& notifi
     if (window && qobject_cast<KTWindow*>(*window)) {
         updateViewsForWindowResize();
     }
+}
+
+void KTBaseViewController::configureOverlayToolbar(const QString& title, bool inMenuBar)
+{
+    _controllerTitle->setText(title);
+    _controllerTitle->setFont(KTFont::appFontOfSize(kOverlayToolbarTitleFontSize));
+
+    KTView& rule = *_toolbarBorder;
+    rule.widthConstraint()->setActive(false);
+    rule.setWidthConstraint(rule.pin(platform::ui::Attribute::Width, *_toolbar));
+    _toolbar->topConstraint()->setConstant(inMenuBar ? kOverlayToolbarTopMenuBar : kToolbarTop);
 }

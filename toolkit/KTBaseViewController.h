@@ -99,6 +99,11 @@ public:
     void addResizeObservers();
 
 protected:
+    // The chrome of a screen shown over the cards: the title at the toolbar's
+    // font, the rule across the whole toolbar, the toolbar closer to the top
+    // in the menu-bar panel. After setConstraints.
+    void configureOverlayToolbar(const QString& title, bool inMenuBar);
+
     // The root view is a new KTView.
     virtual void loadView();
     void setView(KTView* view);
