@@ -27,6 +27,12 @@ constexpr std::int64_t kRecheckIntervalMilliseconds = 5000;
 // would otherwise find a save queued between each of their calls.
 constexpr std::chrono::milliseconds kSaveDelay{100};
 
+// A save that fails (the file busy past its timeout, the disk full) is tried
+// again on its own a few times, so a schedule changed once and then left
+// alone still reaches the file for the notification agent.
+constexpr std::chrono::milliseconds kSaveRetryDelay{1000};
+constexpr int kSaveRetries = 5;
+
 // How long an owner waits for a stand-by check in progress, which holds the
 // delivery lock for a moment only, before it goes on without the lock.
 constexpr std::chrono::milliseconds kOwnerLockTimeout{5000};
@@ -296,23 +302,28 @@ void UserNotificationCenter::checkDue()
 void UserNotificationCenter::scheduledDidChange()
 {
     if (_file && !_unsaved) {
-        _unsaved = true;
-        dispatch::mainAfter(kSaveDelay, [this, alive = std::weak_ptr<bool>(_alive)] {
-            // The centre is destroyed on the main thread only, and its
-            // destructor saves what is left.
-            if (alive.lock()) {
-                _queue->async([this] {
-                    if (_unsaved) {
-                        save();
-                    }
-                });
-            }
-        });
+        saveAfter(kSaveDelay);
     }
     // The timer already waits for an unchanged first date.
     if (_lists.scheduled.firstDueDate() != _armedDueDate) {
         rearm();
     }
+}
+
+void UserNotificationCenter::saveAfter(std::chrono::milliseconds delay)
+{
+    _unsaved = true;
+    dispatch::mainAfter(delay, [this, alive = std::weak_ptr<bool>(_alive)] {
+        // The centre is destroyed on the main thread only, and its
+        // destructor saves what is left.
+        if (alive.lock()) {
+            _queue->async([this] {
+                if (_unsaved) {
+                    save();
+                }
+            });
+        }
+    });
 }
 
 void UserNotificationCenter::noteChange(const QString& identifier, std::optional<UserNotification> notification)
@@ -354,6 +365,10 @@ void UserNotificationCenter::save()
     _pending.clear();
     // What did not reach the file is written whole at the next save.
     _replaceAll = !saved;
+    _failedSaves = saved ? 0 : _failedSaves + 1;
+    if (!saved && _failedSaves <= kSaveRetries) {
+        saveAfter(kSaveRetryDelay);
+    }
 }
 
 void UserNotificationCenter::rearm()

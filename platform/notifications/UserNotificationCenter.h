@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -47,7 +48,8 @@ class ScheduledNotificationFile;
 // change not yet saved, on the internal queue once the main event loop has
 // turned. A save writes the notifications changed since the last one, so
 // its cost does not grow with the list. flush() and the destructor write at
-// once; a delivery is saved before it is made.
+// once; a delivery is saved before it is made. A save that fails is tried
+// again a few times on its own, and written whole.
 //
 // One process at a time delivers the notifications kept in a storage
 // directory: the one holding the directory's delivery lock. The application
@@ -168,6 +170,8 @@ private:
     // On the queue.
     void noteChange(const QString& identifier, std::optional<UserNotification> notification);
     void scheduledDidChange();
+    // Saves on the queue once the delay has passed on the main thread.
+    void saveAfter(std::chrono::milliseconds delay);
     void save();
     void rearm();
     void deliverOnQueue(std::vector<UserNotification> notifications);
@@ -199,6 +203,8 @@ private:
     std::map<QString, PendingChange> _pending;
     std::uint64_t _nextChange = 0;
     bool _replaceAll = false;
+    // On the queue: saves failed in a row, each tried again after a while.
+    int _failedSaves = 0;
     // On the queue: the first due date the main thread's timer was last told.
     std::optional<std::int64_t> _armedDueDate;
     std::unique_ptr<Backend> _backend;

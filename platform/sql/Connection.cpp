@@ -4,11 +4,16 @@
 
 #include <QFile>
 
+#include <chrono>
+#include <thread>
+
 namespace platform::sql {
 
 namespace {
 
 constexpr int kBusyTimeoutMilliseconds = 5000;
+// How often a busy switch to WAL mode is tried again while the timeout lasts.
+constexpr std::chrono::milliseconds kBusyRetryInterval{10};
 constexpr const char* kOpenPragmas = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;";
 
 } // namespace
@@ -28,8 +33,17 @@ std::unique_ptr<Connection> Connection::open(const QString& path, QString* error
     }
     sqlite3_busy_timeout(database, kBusyTimeoutMilliseconds);
     // The first statement reads the file header, so a file that is not a
-    // database fails here rather than on first use.
-    if (!connection->exec(QString::fromLatin1(kOpenPragmas))) {
+    // database fails here rather than on first use. Switching to WAL mode
+    // while another process creates or opens the same file answers "busy"
+    // without waiting on the busy handler, so that wait is made here.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMilliseconds);
+    bool opened = connection->exec(QString::fromLatin1(kOpenPragmas));
+    while (!opened && (sqlite3_errcode(database) & 0xff) == SQLITE_BUSY &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kBusyRetryInterval);
+        opened = connection->exec(QString::fromLatin1(kOpenPragmas));
+    }
+    if (!opened) {
         if (error) {
             *error = connection->errorMessage();
         }

@@ -4,6 +4,19 @@
 
 namespace platform::sql {
 
+namespace {
+
+bool failed(Connection& connection, const Migrator::Step& step, QString* error)
+{
+    if (error) {
+        *error = QStringLiteral("Migration to version %1 failed: %2").arg(step.version).arg(connection.errorMessage());
+    }
+    connection.rollback();
+    return false;
+}
+
+} // namespace
+
 Migrator::Migrator(std::vector<Step> steps) : _steps(std::move(steps))
 {
     std::sort(_steps.begin(), _steps.end(), [](const Step& a, const Step& b) { return a.version < b.version; });
@@ -26,15 +39,19 @@ bool Migrator::migrate(Connection& connection, QString* error) const
         if (step.version <= current) {
             continue;
         }
-        if (!connection.begin() || !step.apply(connection) || !connection.setUserVersion(step.version) ||
-            !connection.commit()) {
-            if (error) {
-                *error = QStringLiteral("Migration to version %1 failed: %2")
-                             .arg(step.version)
-                             .arg(connection.errorMessage());
+        if (!connection.begin()) {
+            return failed(connection, step, error);
+        }
+        // Another process may have run the step while this one waited for
+        // the write lock; the version is read again under it.
+        if (connection.userVersion() >= step.version) {
+            if (!connection.commit()) {
+                return failed(connection, step, error);
             }
-            connection.rollback();
-            return false;
+            continue;
+        }
+        if (!step.apply(connection) || !connection.setUserVersion(step.version) || !connection.commit()) {
+            return failed(connection, step, error);
         }
     }
     return true;

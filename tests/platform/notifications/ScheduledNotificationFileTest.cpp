@@ -14,7 +14,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
+#include <latch>
 #include <random>
 #include <thread>
 
@@ -23,6 +25,7 @@ namespace {
 using platform::notifications::ScheduledNotificationFile;
 using platform::notifications::UserNotification;
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 const QString kFileName = QStringLiteral("scheduled-notifications.sqlite");
 const QString kLegacyFileName = QStringLiteral("scheduled-notifications.json");
@@ -185,6 +188,40 @@ TEST(ScheduledNotificationFile, AWriterKilledInTheMiddleOfASaveLosesNothingSaved
         const long round = rounds.front().toLong();
         EXPECT_GE(round, lastReported) << "every save reported is kept";
         EXPECT_LE(round, lastReported + 1);
+    }
+}
+
+TEST(ScheduledNotificationFile, ProcessesOpeningANewFileAtOnceAllSave)
+{
+    // The application and its agent open the file at the same moment, often
+    // when neither has made it yet; no save may be lost to the other's
+    // creation or migration of it.
+    constexpr int kRounds = 40;
+    constexpr int kOpeners = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        QTemporaryDir directory;
+        std::latch start(kOpeners);
+        std::vector<char> saved(kOpeners, 0);
+        std::vector<std::thread> openers;
+        for (int opener = 0; opener < kOpeners; ++opener) {
+            openers.emplace_back([&, opener] {
+                ScheduledNotificationFile file(directory.path());
+                UserNotification notification;
+                notification.setIdentifier(QString::number(opener));
+                notification.setTitle(QString::number(opener));
+                start.arrive_and_wait();
+                saved[static_cast<std::size_t>(opener)] = file.apply({notification}, {});
+            });
+        }
+        for (std::thread& opener : openers) {
+            opener.join();
+        }
+
+        EXPECT_EQ(std::count(saved.begin(), saved.end(), 1), kOpeners) << "every save reported as done";
+        QStringList kept = titles(ScheduledNotificationFile(directory.path()).read());
+        kept.sort();
+        EXPECT_EQ(kept, (QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s}));
     }
 }
 

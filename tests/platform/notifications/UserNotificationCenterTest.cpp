@@ -355,6 +355,25 @@ TEST_F(UserNotificationCenterTest, FileProblemsAreLoggedAndTheCentreKeepsWorking
     }
 }
 
+TEST_F(UserNotificationCenterTest, AFailedSaveIsTriedAgainWithoutAnotherChange)
+{
+    // A folder where the file belongs fails every save until it goes.
+    ASSERT_TRUE(QDir().mkpath(storedFile()));
+    platform::Log::Capture log;
+
+    center->scheduleNotification(alert(QStringLiteral("a"), kStart + kMinute));
+    ASSERT_TRUE(tests::runUntil([&] {
+        const QStringList messages = log.messages();
+        return std::any_of(messages.begin(), messages.end(), [](const QString& message) {
+            return message.contains(QLatin1String("could not save the scheduled notifications"));
+        });
+    }));
+    ASSERT_TRUE(QDir().rmdir(storedFile()));
+
+    EXPECT_TRUE(tests::runUntil([&] { return identifiers(inFile()) == QStringList{"a"}; }, 5s))
+        << "saved with no further change or flush";
+}
+
 TEST_F(UserNotificationCenterTest, PresentationFollowsTheDelegateAndPushesStaySilent)
 {
     struct Case {
