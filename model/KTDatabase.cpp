@@ -948,6 +948,29 @@ void KTDatabase::deDupReminderWithID(const QString& reminderID)
     });
 }
 
+std::vector<QString> KTDatabase::fetchReminderIDsWithCopies()
+{
+    std::vector<QString> identifiers;
+    _queue.sync([&] {
+        static const QString sql = QStringLiteral("SELECT \"reminderID\" FROM %1 WHERE \"reminderID\" IS NOT NULL "
+                                                  "GROUP BY \"reminderID\" HAVING COUNT(*) > 1")
+                                       .arg(quoted(kEntityName));
+        Statement& statement = _connection->cached(sql);
+        Statement::StepResult result = statement.step();
+        while (result == Statement::StepResult::Row) {
+            identifiers.push_back(statement.text(0).value_or(QString()));
+            result = statement.step();
+        }
+        if (result == Statement::StepResult::Error) {
+            platform::Log::write(kLogFetchFailed, statement.errorMessage());
+            _stopIfDamaged();
+            identifiers.clear();
+        }
+        statement.reset();
+    });
+    return identifiers;
+}
+
 bool KTDatabase::clearRemindersFromStore()
 {
     bool cleared = false;

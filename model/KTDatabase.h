@@ -109,6 +109,9 @@ public:
     // modified, the last stored among equals) and deletes the others;
     // announces once the deletions are saved.
     void deDupReminderWithID(const QString& reminderID);
+    // The identifiers stored more than once, found by the store without
+    // reading the reminders. A failed query is logged and empty.
+    std::vector<QString> fetchReminderIDsWithCopies();
     // Returns once everything queued on the store so far has run.
     void waitForQueue();
     // Writes what the sync settled into the stored reminder of the identifier,

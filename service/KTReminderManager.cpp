@@ -13,7 +13,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <set>
 
 using platform::sql::Predicate;
 using platform::sql::SortDescriptor;
@@ -461,12 +460,8 @@ std::int64_t KTReminderManager::numberOfActiveRemindersWithLocations()
 
 void KTReminderManager::deDupeDatabase()
 {
-    std::set<QString> seen;
-    for (const auto& reminder : fetchAllReminders()) {
-        const QString identifier = reminder->reminderID().value_or(QString());
-        if (!seen.insert(identifier).second) {
-            _database.deDupReminderWithID(identifier);
-        }
+    for (const QString& identifier : _database.fetchReminderIDsWithCopies()) {
+        _database.deDupReminderWithID(identifier);
     }
 }
 

@@ -876,6 +876,7 @@ void KTCloudKitManager::_startPass()
         generation = ++_generation;
         _didReceiveCriticalError = false;
         _zoneRecreated = false;
+        _deletionsReported = false;
         _didMigrate = false;
         _uploadAgain = false;
         _syncStart = KTDate::now();
@@ -1145,6 +1146,11 @@ void KTCloudKitManager::_fetchRemoteChanges(std::uint64_t generation, int attemp
                 return;
             }
             if (!listed) {
+                // A token taken means the zone has not changed since it.
+                if (!fromStart) {
+                    std::lock_guard lock(self->_mutex);
+                    self->_deletionsReported = true;
+                }
                 finish();
                 return;
             }
@@ -1239,6 +1245,10 @@ void KTCloudKitManager::_fetchZoneChanges(std::uint64_t generation, int attempts
         if (type != KTCloudKitErrorType::None) {
             failure(zoneError);
             return;
+        }
+        if (!seen) {
+            std::lock_guard lock(self->_mutex);
+            self->_deletionsReported = true;
         }
         if (seen && applyDeletions && self->_environment.reminders) {
             for (const auto& local : self->_environment.reminders->fetchAllReminders()) {
@@ -1712,13 +1722,15 @@ void KTCloudKitManager::_checkForDeletedItems(
     std::size_t offset, std::function<void()> completion)
 {
     if (!candidates) {
-        bool recreated = false;
+        bool skip = false;
         {
             std::lock_guard lock(_mutex);
-            recreated = _zoneRecreated;
+            skip = _zoneRecreated || _deletionsReported;
         }
-        // After the zone came back every reminder is on its way up again: nothing is missing.
-        if (recreated) {
+        // After the zone came back every reminder is on its way up again:
+        // nothing is missing. Changes read on from a token named every
+        // deletion: nothing is left to look up.
+        if (skip) {
             completion();
             return;
         }

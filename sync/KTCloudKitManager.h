@@ -281,6 +281,9 @@ private:
     bool _passRequested = false;
     bool _didReceiveCriticalError = false;
     bool _zoneRecreated = false;
+    // The zone's changes were read on from a stored token the server still
+    // took, so they named every deletion since: nothing needs looking up.
+    bool _deletionsReported = false;
     // The pass copied records out of the default zone: it runs once more.
     bool _didMigrate = false;
     // A copy the server had no record of was marked for upload during this pass.

@@ -240,6 +240,10 @@ bool UserDefaults::write(const QString& key, const std::optional<QVariant>& valu
     // lock file of its still there was left by a writer that ended.
     QFile::remove(_store->path + QLatin1String(kSettingsLockExtension));
     QSettings settings(_store->path, QSettings::IniFormat);
+    // The file as it stands already says so: nothing to write or flush.
+    if (value ? settings.contains(key) && settings.value(key) == *value : !settings.contains(key)) {
+        return settings.status() == QSettings::NoError;
+    }
     if (value) {
         settings.setValue(key, *value);
     } else {

@@ -428,6 +428,7 @@ TEST_F(KTDatabaseTest, DeDuplicationKeepsTheNewestCopyAndAnnouncesOnce)
     }
     ASSERT_TRUE(add(ReminderBuilder().titled("single").withID("ONE").build()));
 
+    EXPECT_EQ(database->fetchReminderIDsWithCopies(), std::vector<QString>{QStringLiteral("DUP")});
     Announcements announcements;
     database->deDupReminderWithID(QStringLiteral("DUP"));
     database->deDupReminderWithID(QStringLiteral("DUP"));
@@ -439,6 +440,7 @@ TEST_F(KTDatabaseTest, DeDuplicationKeepsTheNewestCopyAndAnnouncesOnce)
     tests::drainMainQueue();
     EXPECT_EQ(announcements.names, QStringList{"KTDatabaseDeDupedNotification"});
     EXPECT_EQ(all().size(), 2u);
+    EXPECT_TRUE(database->fetchReminderIDsWithCopies().empty());
 }
 
 TEST_F(KTDatabaseTest, DeDuplicationKeepsTheCopyUpdatesWentToAmongEqualDates)

@@ -174,6 +174,29 @@ TEST_F(KTCloudKitManagerPassTest, RequestsDuringAPassAreCoalescedIntoOneMorePass
     EXPECT_FALSE(laptop.sync.manager().isSyncing());
 }
 
+TEST_F(KTCloudKitManagerPassTest, APassReadingOnFromItsTokensLooksUpNoRecord)
+{
+    StoreDevice laptop(server.path(), QStringLiteral("laptop"));
+    StoreDevice phone(server.path(), QStringLiteral("phone"));
+    for (const auto* title : {"One", "Two", "Three"}) {
+        laptop.add(QString::fromLatin1(title));
+    }
+    laptop.pass();
+    phone.pass();
+    phone.reminders->deleteReminder(phone.reminders->fetchAllReminders().front(), true);
+    phone.settle();
+
+    // The changes since the tokens name the deletion; every record need not be asked for.
+    FaultInjector::Rule lookup;
+    lookup.request = FaultInjector::Request::FetchRecords;
+    laptop.sync.faults().addRule(lookup);
+    laptop.pass();
+    EXPECT_EQ(laptop.titles().size(), 2);
+    laptop.pass();
+    EXPECT_TRUE(laptop.sync.faults().take({FaultInjector::Request::FetchRecords, std::nullopt, {}, {}, false}))
+        << "a pass looked up records";
+}
+
 TEST_F(KTCloudKitManagerPassTest, AZoneDeletedOnTheServerIsRecreatedWithEveryReminderAndNothingDeletedLocally)
 {
     StoreDevice laptop(server.path(), QStringLiteral("laptop"));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -79,6 +80,97 @@ TEST(SerialQueue, DestructionRunsWhatIsQueued)
         }
     }
     EXPECT_EQ(ran, 10);
+}
+
+TEST(SerialQueue, SyncOnAnIdleQueueRunsOnTheCallerAndKeepsOrder)
+{
+    SerialQueue queue;
+    SerialQueue other;
+    std::mutex orderMutex;
+    std::vector<int> order;
+    const auto note = [&](int step) {
+        std::lock_guard lock(orderMutex);
+        order.push_back(step);
+    };
+    std::thread::id ranOn;
+    bool reentered = false;
+    queue.sync([&] {
+        ranOn = std::this_thread::get_id();
+        // Submitted while the block runs here, it waits for the block to end.
+        queue.async([&] { note(3); });
+        std::this_thread::sleep_for(20ms);
+        note(1);
+        // Back to this queue through another one, it runs inline instead of waiting for itself.
+        other.sync([&] { queue.sync([&] { reentered = queue.isCurrent() && other.isCurrent(); }); });
+        note(2);
+    });
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    EXPECT_TRUE(reentered);
+    EXPECT_FALSE(queue.isCurrent());
+    queue.sync([] {});
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+
+    // With blocks queued, sync waits for them on the queue's thread.
+    std::atomic<bool> open{false};
+    queue.async([&] {
+        while (!open) {
+            std::this_thread::yield();
+        }
+    });
+    queue.async([&] { note(4); });
+    std::thread opener([&] {
+        std::this_thread::sleep_for(20ms);
+        note(0);
+        open = true;
+    });
+    queue.sync([&] {
+        ranOn = std::this_thread::get_id();
+        note(5);
+    });
+    opener.join();
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 0, 4, 5}));
+}
+
+TEST(SerialQueue, BlocksNeverOverlapAndKeepEachSubmittersOrderUnderContention)
+{
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 400;
+    SerialQueue queue;
+    std::atomic<bool> inside{false};
+    std::atomic<int> overlaps{0};
+    // Unguarded: only the queue keeps the blocks apart.
+    int count = 0;
+    std::vector<int> lastRound(kThreads, -1);
+    int outOfOrder = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                const auto block = [&, t, round] {
+                    if (inside.exchange(true)) {
+                        ++overlaps;
+                    }
+                    ++count;
+                    outOfOrder += lastRound[t] >= round ? 1 : 0;
+                    lastRound[t] = round;
+                    inside = false;
+                };
+                if ((round + t) % 3 == 0) {
+                    queue.async(block);
+                } else {
+                    queue.sync(block);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    queue.sync([] {});
+    EXPECT_EQ(overlaps, 0);
+    EXPECT_EQ(outOfOrder, 0);
+    EXPECT_EQ(count, kThreads * kRounds);
 }
 
 TEST(Dispatch, DetachedBlocksRunConcurrently)

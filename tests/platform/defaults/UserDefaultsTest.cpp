@@ -44,6 +44,12 @@ mode_t fileMode(const QString& path)
     return info.st_mode & 0777;
 }
 
+ino_t fileInode(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
 // Opens a copy of the suite's file as a suite of another name: it is parsed
 // afresh, as another process or a later launch would read it.
 UserDefaults reopenedFromFile(const UserDefaults& defaults)
@@ -216,6 +222,25 @@ TEST(UserDefaults, WritingNothingRemovesTheKey)
         EXPECT_FALSE(reopenedFromFile(defaults).containsKey(key));
         EXPECT_EQ(defaults.integerForKey(neighbour), 5);
     }
+}
+
+TEST(UserDefaults, WritingWhatTheFileHoldsLeavesTheFileAlone)
+{
+    UserDefaults defaults(suiteForCurrentTest());
+    ASSERT_TRUE(defaults.setString(QStringLiteral("text"), QStringLiteral("identifier")));
+    ASSERT_TRUE(defaults.setData(allByteValues(), QStringLiteral("token")));
+    const QString path = *defaults.filePath();
+    const ino_t written = fileInode(path);
+    ASSERT_NE(written, 0u);
+
+    EXPECT_TRUE(defaults.setString(QStringLiteral("text"), QStringLiteral("identifier")));
+    EXPECT_TRUE(defaults.setData(allByteValues(), QStringLiteral("token")));
+    EXPECT_TRUE(defaults.remove(QStringLiteral("absent")));
+    EXPECT_EQ(fileInode(path), written) << "an unchanged value was written again";
+
+    EXPECT_TRUE(defaults.setString(QStringLiteral("other text"), QStringLiteral("identifier")));
+    EXPECT_NE(fileInode(path), written);
+    EXPECT_EQ(reopenedFromFile(defaults).stringForKey(QStringLiteral("identifier")), QStringLiteral("other text"));
 }
 
 TEST(UserDefaults, ReadingAnotherKindThanWasWritten)
