@@ -232,6 +232,11 @@ bool UserDefaults::write(const QString& key, const std::optional<QVariant>& valu
     if (!makePrivate(_store->path)) {
         return false;
     }
+    QSettings settings(_store->path, QSettings::IniFormat);
+    // The file as it stands already says so: nothing to write or flush.
+    if (value ? settings.contains(key) && settings.value(key) == *value : !settings.contains(key)) {
+        return settings.status() == QSettings::NoError;
+    }
     const WriterGuard guard(_store->path);
     if (!guard.isHeld()) {
         return false;
@@ -239,11 +244,6 @@ bool UserDefaults::write(const QString& key, const std::optional<QVariant>& valu
     // With the guard held no other writer is inside the settings layer: a
     // lock file of its still there was left by a writer that ended.
     QFile::remove(_store->path + QLatin1String(kSettingsLockExtension));
-    QSettings settings(_store->path, QSettings::IniFormat);
-    // The file as it stands already says so: nothing to write or flush.
-    if (value ? settings.contains(key) && settings.value(key) == *value : !settings.contains(key)) {
-        return settings.status() == QSettings::NoError;
-    }
     if (value) {
         settings.setValue(key, *value);
     } else {
