@@ -191,6 +191,11 @@ void Container::_checkForPushes()
         return;
     }
     auto batch = backend->fetchPushes(_pushPosition);
+    // A connection found lost is made again by the next request: one more,
+    // or the ring of a server back after a restart would bring nothing.
+    if (!batch.isSuccess() && batch.error().code() == CloudErrorCode::NetworkFailure) {
+        batch = backend->fetchPushes(_pushPosition);
+    }
     if (!batch.isSuccess()) {
         return;
     }

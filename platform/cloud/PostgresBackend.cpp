@@ -11,6 +11,8 @@ namespace platform::cloud {
 namespace {
 
 const auto kChannel = QStringLiteral("cloud_changes");
+// How long the listener waits before connecting again to a server it lost.
+constexpr int kListenerRetryMilliseconds = 1000;
 
 } // namespace
 
@@ -84,16 +86,26 @@ void PostgresBackend::startWatching(std::function<void()> ring)
 void PostgresBackend::_listen(std::function<void()> ring)
 {
     pg_conn* connection = _listener->handle();
+    // A server gone (restarted, say) is asked again until it answers; what
+    // changed meanwhile rang no one, so the devices look once.
+    const auto reconnect = [&] {
+        PQreset(connection);
+        if (PQstatus(connection) == CONNECTION_OK && !_listener->exec(QStringLiteral("LISTEN ") + kChannel)) {
+            ring();
+        }
+    };
     for (;;) {
-        pollfd fds[2] = {{PQsocket(connection), POLLIN, 0}, {_wakePipe[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        const bool connected = PQstatus(connection) == CONNECTION_OK;
+        pollfd fds[2] = {{connected ? PQsocket(connection) : -1, POLLIN, 0}, {_wakePipe[0], POLLIN, 0}};
+        if (::poll(fds, 2, connected ? -1 : kListenerRetryMilliseconds) < 0) {
             continue;
         }
         if (fds[1].revents) {
             return;
         }
-        if (!PQconsumeInput(connection)) {
-            return;
+        if (!connected || !PQconsumeInput(connection)) {
+            reconnect();
+            continue;
         }
         bool rang = false;
         while (PGnotify* notification = PQnotifies(connection)) {

@@ -5,6 +5,7 @@
 
 #include "platform/cloud/PostgresSession.h"
 #include "platform/cloud/Share.h"
+#include "platform/cloud/Subscription.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -138,6 +139,32 @@ TEST_F(PostgresSafetyTest, ALostConnectionIsANetworkErrorAndTheNextRequestConnec
         ASSERT_TRUE(test.restore()) << error.toStdString();
         EXPECT_FALSE(alice->save({record}).error);
     }
+}
+
+// Pushes outlive a server restart: the other device's channel connects
+// again, and a change saved after the restart reaches it.
+TEST_F(PostgresSafetyTest, PushesReachAnotherDeviceAgainAfterTheServerRestarts)
+{
+    CloudDevice laptop(server->open(QStringLiteral("alice"), QStringLiteral("laptop")));
+    ASSERT_FALSE(laptop.saveSubscription(
+        kPrivate, Subscription::query(QStringLiteral("Reminder"), Query::truePredicate(),
+                                      Subscription::FiresOnRecordCreation)));
+    laptop.listenForPushes();
+    QString error;
+    ASSERT_TRUE(server->server().stop(&error)) << error.toStdString();
+    ASSERT_TRUE(server->server().restart(&error)) << error.toStdString();
+
+    const auto record = reminderRecord(QStringLiteral("after"), QStringLiteral("After the restart"));
+    // The first request after the restart finds the connection lost.
+    auto saved = alice->save({record});
+    if (saved.error && saved.error->code() == CloudErrorCode::NetworkFailure) {
+        saved = alice->save({record});
+    }
+    ASSERT_FALSE(saved.error) << saved.error->description().toStdString();
+    const auto pushes = laptop.waitForPushes(std::chrono::seconds(10));
+    ASSERT_EQ(pushes.size(), 1u);
+    ASSERT_TRUE(pushes[0].recordID);
+    EXPECT_EQ(pushes[0].recordID->recordName(), QStringLiteral("after"));
 }
 
 } // namespace
