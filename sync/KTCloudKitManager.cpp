@@ -1356,7 +1356,14 @@ void KTCloudKitManager::_mergeLocalReminderObject(const std::shared_ptr<KTRemind
         write.didPersistToiCloud = true;
         database->applySyncWrite(name, modified, write);
     };
-    if (!KTCloudKitRecord::differsFromRemoteRecord(fields, *record)) {
+    // A shared copy keeps its link while the owner's record names none (see
+    // below): that kept link is no difference, or every reading of the zone
+    // would rewrite the copy and reschedule its notifications.
+    auto compared = fields;
+    if (fields.sharedZoneID && !record->stringForKey(KTReminderKey::shareURL)) {
+        compared.shareURL.reset();
+    }
+    if (!KTCloudKitRecord::differsFromRemoteRecord(compared, *record)) {
         markInStep();
         return;
     }

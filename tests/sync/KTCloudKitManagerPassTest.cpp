@@ -7,6 +7,7 @@
 #include "service/KTReminderManager.h"
 #include "service/KTSettingsObject.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ReminderBuilder.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -117,6 +119,48 @@ TEST_F(KTCloudKitManagerPassTest, ALateCallbackAfterTheTimeOutLeavesTheNextPassA
     EXPECT_EQ(notices, QStringList{KTiCloudSyncFinishedNotification});
     EXPECT_FALSE(laptop.sync.manager().isSyncing());
     EXPECT_TRUE(laptop.reminders->fetchAllRemindersNotSentToServer().empty());
+}
+
+// A pass logs each step's time once, in order, in seconds since it began:
+// the change fetch answers after 2 s, the zone's records after 3 s more.
+TEST_F(KTCloudKitManagerPassTest, APassLogsTheTimeOfEachStepOnceInOrder)
+{
+    StoreDevice laptop(server.path(), QStringLiteral("laptop"));
+    laptop.add(QStringLiteral("Buy milk"));
+    for (const auto& [request, delay] : {std::pair{FaultInjector::Request::FetchDatabaseChanges, 2'000},
+                                         std::pair{FaultInjector::Request::FetchRecordZoneChanges, 3'000}}) {
+        FaultInjector::Rule rule;
+        rule.request = request;
+        rule.fault = FaultInjector::Fault::Delay;
+        rule.delay = std::chrono::milliseconds(delay);
+        laptop.sync.faults().addRule(rule);
+    }
+    const platform::Log::Capture log;
+    laptop.pass();
+    laptop.sync.advance(clockScope.clock(), std::chrono::milliseconds(2'000));
+    laptop.settle();
+    laptop.sync.advance(clockScope.clock(), std::chrono::milliseconds(3'000));
+    laptop.settle();
+    ASSERT_EQ(notices, QStringList{KTiCloudSyncFinishedNotification});
+
+    const QStringList steps{QStringLiteral("Fetch remote changes started after %f seconds"),
+                            QStringLiteral("Finished fetching Zone changes after %f seconds"),
+                            QStringLiteral("Finished fetch record changes after %f seconds"),
+                            QStringLiteral("Fetch remote changes finished after %f seconds"),
+                            QStringLiteral("Syncing took %f seconds")};
+    const QRegularExpression seconds(QStringLiteral("[0-9]+\\.[0-9]+"));
+    QStringList logged;
+    for (const QString& message : log.messages()) {
+        if (steps.contains(QString(message).replace(seconds, QStringLiteral("%f")))) {
+            logged << message;
+        }
+    }
+    const QStringList expected{QStringLiteral("Fetch remote changes started after 0.000000 seconds"),
+                               QStringLiteral("Finished fetching Zone changes after 2.000000 seconds"),
+                               QStringLiteral("Finished fetch record changes after 5.000000 seconds"),
+                               QStringLiteral("Fetch remote changes finished after 5.000000 seconds"),
+                               QStringLiteral("Syncing took 5.000000 seconds")};
+    EXPECT_EQ(logged, expected);
 }
 
 TEST_F(KTCloudKitManagerPassTest, RequestsDuringAPassAreCoalescedIntoOneMorePass)
