@@ -30,7 +30,10 @@ CloudError errorOf(const PGresult* result, pg_conn* connection)
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const QString message = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
     const QByteArray sqlState = state ? QByteArray(state) : QByteArray();
-    if (PQstatus(connection) != CONNECTION_OK || sqlState.startsWith("08")) {
+    // The server names every error it sends; one without a name is libpq's
+    // own, about the connection (a server gone leaves the status "ok" until
+    // the next command).
+    if (PQstatus(connection) != CONNECTION_OK || sqlState.isEmpty() || sqlState.startsWith("08")) {
         return CloudError(CloudErrorCode::NetworkFailure, QStringLiteral("The cloud server was lost: ") + message);
     }
     if (sqlState == "40001" || sqlState == "40P01" || sqlState == "55P03") {
@@ -104,16 +107,27 @@ PostgresSession::~PostgresSession()
     PQfinish(_connection);
 }
 
+CloudError PostgresSession::_failure(const PGresult* result)
+{
+    CloudError error = errorOf(result, _connection);
+    if (error.code() == CloudErrorCode::NetworkFailure) {
+        _lost = true;
+    }
+    return error;
+}
+
 std::optional<CloudError> PostgresSession::_reconnectIfLost()
 {
-    if (PQstatus(_connection) == CONNECTION_OK) {
+    if (!_lost && PQstatus(_connection) == CONNECTION_OK) {
         return std::nullopt;
     }
     PQreset(_connection);
     _prepared.clear();
     if (PQstatus(_connection) != CONNECTION_OK) {
+        _lost = true;
         return CloudError(CloudErrorCode::NetworkUnavailable, QStringLiteral("The cloud server cannot be reached"));
     }
+    _lost = false;
     return std::nullopt;
 }
 
@@ -126,7 +140,7 @@ std::optional<CloudError> PostgresSession::run(const QString& sql, const std::ve
         PGresult* prepared = PQprepare(_connection, name.constData(), sql.toUtf8().constData(),
                                        static_cast<int>(parameters.size()), nullptr);
         if (PQresultStatus(prepared) != PGRES_COMMAND_OK) {
-            CloudError error = errorOf(prepared, _connection);
+            CloudError error = _failure(prepared);
             PQclear(prepared);
             return error;
         }
@@ -159,7 +173,7 @@ std::optional<CloudError> PostgresSession::run(const QString& sql, const std::ve
                                       values.data(), lengths.data(), formats.data(), 0);
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        CloudError error = errorOf(result, _connection);
+        CloudError error = _failure(result);
         PQclear(result);
         return error;
     }
@@ -186,7 +200,7 @@ std::optional<CloudError> PostgresSession::exec(const QString& sql)
     const ExecStatusType status = PQresultStatus(result);
     std::optional<CloudError> error;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        error = errorOf(result, _connection);
+        error = _failure(result);
     }
     PQclear(result);
     return error;

@@ -9,6 +9,7 @@
 #include <memory>
 
 struct pg_conn;
+struct pg_result;
 
 namespace platform::cloud {
 
@@ -51,10 +52,14 @@ public:
 
 private:
     explicit PostgresSession(pg_conn* connection);
+    // The error of a failed command; a lost connection is marked for the
+    // next transaction to connect again.
+    CloudError _failure(const pg_result* result);
     std::optional<CloudError> _reconnectIfLost();
 
     pg_conn* _connection;
     std::map<QString, QByteArray> _prepared;
+    bool _lost = false;
 };
 
 } // namespace platform::cloud

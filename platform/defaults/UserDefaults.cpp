@@ -12,9 +12,11 @@
 #include <QStandardPaths>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -25,6 +27,9 @@ namespace {
 
 constexpr mode_t kFileMode = 0600;
 constexpr auto kFileExtension = ".ini";
+// The settings layer's own lock beside the file, and the writers' guard.
+constexpr auto kSettingsLockExtension = ".lock";
+constexpr auto kWriterGuardExtension = ".writer";
 constexpr auto kFallbackSuiteName = "defaults";
 constexpr auto kRefusedSuiteMessage = "UserDefaults: refusing the suite name \"%@\"";
 // 2^63: the first double past the signed 64-bit range.
@@ -53,6 +58,39 @@ bool makePrivate(const QString& path)
     ::close(descriptor);
     return restricted;
 }
+
+// Held by a process while it writes a suite: an advisory lock on a file
+// beside it, which the kernel drops when the process ends, however it ends.
+// The settings layer's lock file is not enough on its own: a process ending
+// between creating it and writing its owner into it leaves an empty one,
+// which holds every later writer for half a minute before it counts as stale.
+class WriterGuard {
+public:
+    explicit WriterGuard(const QString& suitePath)
+        : _descriptor(::open(QFile::encodeName(suitePath + QLatin1String(kWriterGuardExtension)).constData(),
+                             O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kFileMode))
+    {
+        while (_descriptor >= 0 && ::flock(_descriptor, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                ::close(_descriptor);
+                _descriptor = -1;
+            }
+        }
+    }
+    ~WriterGuard()
+    {
+        if (_descriptor >= 0) {
+            ::close(_descriptor);
+        }
+    }
+    WriterGuard(const WriterGuard&) = delete;
+    WriterGuard& operator=(const WriterGuard&) = delete;
+
+    bool isHeld() const { return _descriptor >= 0; }
+
+private:
+    int _descriptor;
+};
 
 std::optional<std::int64_t> integerFromText(const QString& text)
 {
@@ -194,6 +232,13 @@ bool UserDefaults::write(const QString& key, const std::optional<QVariant>& valu
     if (!makePrivate(_store->path)) {
         return false;
     }
+    const WriterGuard guard(_store->path);
+    if (!guard.isHeld()) {
+        return false;
+    }
+    // With the guard held no other writer is inside the settings layer: a
+    // lock file of its still there was left by a writer that ended.
+    QFile::remove(_store->path + QLatin1String(kSettingsLockExtension));
     QSettings settings(_store->path, QSettings::IniFormat);
     // The file as it stands already says so: nothing to write or flush.
     if (value ? settings.contains(key) && settings.value(key) == *value : !settings.contains(key)) {

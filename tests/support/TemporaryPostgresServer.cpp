@@ -120,17 +120,9 @@ bool TemporaryPostgresServer::_start(QString* error)
         return false;
     }
     QFile::remove(serverPasswordFile);
-    const QString options = QStringLiteral("-c listen_addresses='' -c unix_socket_directories='%1' -c port=%2 "
-                                           "-c fsync=off -c synchronous_commit=off -c full_page_writes=off")
-                                .arg(_directory.path())
-                                .arg(kPort);
-    if (!_run(QStringLiteral("pg_ctl"),
-              {QStringLiteral("-D"), data, QStringLiteral("-o"), options, QStringLiteral("-l"),
-               QDir(_directory.path()).filePath(QStringLiteral("log")), QStringLiteral("-w"), QStringLiteral("start")},
-              error)) {
+    if (!_launch(error)) {
         return false;
     }
-    _running = true;
 
     // The client side: a password file of its own, 0600, for the test's user.
     _passwordFile = QDir(_directory.path()).filePath(QStringLiteral("client.pgpass"));
@@ -159,6 +151,28 @@ bool TemporaryPostgresServer::_start(QString* error)
         *error = failure->description();
         return false;
     }
+    return true;
+}
+
+bool TemporaryPostgresServer::restart(QString* error)
+{
+    return _launch(error);
+}
+
+bool TemporaryPostgresServer::_launch(QString* error)
+{
+    const QString options = QStringLiteral("-c listen_addresses='' -c unix_socket_directories='%1' -c port=%2 "
+                                           "-c fsync=off -c full_page_writes=off")
+                                .arg(_directory.path())
+                                .arg(kPort);
+    if (!_run(QStringLiteral("pg_ctl"),
+              {QStringLiteral("-D"), QDir(_directory.path()).filePath(QStringLiteral("data")), QStringLiteral("-o"),
+               options, QStringLiteral("-l"), QDir(_directory.path()).filePath(QStringLiteral("log")),
+               QStringLiteral("-w"), QStringLiteral("start")},
+              error)) {
+        return false;
+    }
+    _running = true;
     return true;
 }
 

@@ -31,12 +31,16 @@ public:
     // Stops the server at once, as a lost server looks to its clients; false,
     // with the reason, when pg_ctl fails.
     bool stop(QString* error);
+    // Starts the stopped server again on the same socket, with its data.
+    bool restart(QString* error);
     // Makes the account's role once; true when it exists.
     bool ensureAccount(const QString& account, const platform::cloud::UserIdentity& profile, QString* error);
 
 private:
     TemporaryPostgresServer() = default;
     bool _start(QString* error);
+    // pg_ctl start on the directory's socket, waiting until it accepts connections.
+    bool _launch(QString* error);
     bool _run(const QString& program, const QStringList& arguments, QString* error);
 
     QTemporaryDir _directory;

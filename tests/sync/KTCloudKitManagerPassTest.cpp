@@ -7,6 +7,7 @@
 #include "service/KTReminderManager.h"
 #include "service/KTSettingsObject.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ReminderBuilder.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -119,6 +121,48 @@ TEST_F(KTCloudKitManagerPassTest, ALateCallbackAfterTheTimeOutLeavesTheNextPassA
     EXPECT_TRUE(laptop.reminders->fetchAllRemindersNotSentToServer().empty());
 }
 
+// A pass logs each step's time once, in order, in seconds since it began:
+// the change fetch answers after 2 s, the zone's records after 3 s more.
+TEST_F(KTCloudKitManagerPassTest, APassLogsTheTimeOfEachStepOnceInOrder)
+{
+    StoreDevice laptop(server.path(), QStringLiteral("laptop"));
+    laptop.add(QStringLiteral("Buy milk"));
+    for (const auto& [request, delay] : {std::pair{FaultInjector::Request::FetchDatabaseChanges, 2'000},
+                                         std::pair{FaultInjector::Request::FetchRecordZoneChanges, 3'000}}) {
+        FaultInjector::Rule rule;
+        rule.request = request;
+        rule.fault = FaultInjector::Fault::Delay;
+        rule.delay = std::chrono::milliseconds(delay);
+        laptop.sync.faults().addRule(rule);
+    }
+    const platform::Log::Capture log;
+    laptop.pass();
+    laptop.sync.advance(clockScope.clock(), std::chrono::milliseconds(2'000));
+    laptop.settle();
+    laptop.sync.advance(clockScope.clock(), std::chrono::milliseconds(3'000));
+    laptop.settle();
+    ASSERT_EQ(notices, QStringList{KTiCloudSyncFinishedNotification});
+
+    const QStringList steps{QStringLiteral("Fetch remote changes started after %f seconds"),
+                            QStringLiteral("Finished fetching Zone changes after %f seconds"),
+                            QStringLiteral("Finished fetch record changes after %f seconds"),
+                            QStringLiteral("Fetch remote changes finished after %f seconds"),
+                            QStringLiteral("Syncing took %f seconds")};
+    const QRegularExpression seconds(QStringLiteral("[0-9]+\\.[0-9]+"));
+    QStringList logged;
+    for (const QString& message : log.messages()) {
+        if (steps.contains(QString(message).replace(seconds, QStringLiteral("%f")))) {
+            logged << message;
+        }
+    }
+    const QStringList expected{QStringLiteral("Fetch remote changes started after 0.000000 seconds"),
+                               QStringLiteral("Finished fetching Zone changes after 2.000000 seconds"),
+                               QStringLiteral("Finished fetch record changes after 5.000000 seconds"),
+                               QStringLiteral("Fetch remote changes finished after 5.000000 seconds"),
+                               QStringLiteral("Syncing took 5.000000 seconds")};
+    EXPECT_EQ(logged, expected);
+}
+
 TEST_F(KTCloudKitManagerPassTest, RequestsDuringAPassAreCoalescedIntoOneMorePass)
 {
     StoreDevice laptop(server.path(), QStringLiteral("laptop"));
@@ -191,6 +235,58 @@ TEST_F(KTCloudKitManagerPassTest, AZoneDeletedWhileTheTokensExpiredIsStillFoundG
     ASSERT_EQ(reminders.size(), 1u);
     EXPECT_TRUE(laptop.sync.serverRecord(*reminders.front()->reminderID()));
     EXPECT_TRUE(laptop.reminders->fetchAllRemindersNotSentToServer().empty());
+}
+
+TEST_F(KTCloudKitManagerPassTest, AZoneTheOtherDeviceRecreatedFirstLosesNothingHere)
+{
+    StoreDevice laptop(server.path(), QStringLiteral("laptop"));
+    StoreDevice phone(server.path(), QStringLiteral("phone"));
+    laptop.add(QStringLiteral("One"));
+    laptop.pass();
+    phone.pass();
+    phone.add(QStringLiteral("Only on the phone"));
+    phone.pass();
+
+    // The laptop finds the zone gone first and fills it again with what it
+    // holds; the phone then sees the zone only as there again, changed.
+    laptop.sync.deleteZoneOnServer(KTCloudKitManager::privateZoneName());
+    laptop.pass();
+    phone.pass();
+    laptop.pass();
+
+    const QStringList both{QStringLiteral("One"), QStringLiteral("Only on the phone")};
+    EXPECT_EQ(phone.titles(), both);
+    EXPECT_EQ(laptop.titles(), both);
+    for (const auto& reminder : phone.reminders->fetchAllReminders()) {
+        EXPECT_TRUE(phone.sync.serverRecord(reminder->reminderID().value_or(QString())))
+            << reminder->title()->toStdString();
+    }
+}
+
+TEST_F(KTCloudKitManagerPassTest, AZoneRecreatedAfterAnExpiredTokenWasReadWithTheSwitchOffLosesNothing)
+{
+    StoreDevice laptop(server.path(), QStringLiteral("laptop"));
+    StoreDevice phone(server.path(), QStringLiteral("phone"));
+    laptop.add(QStringLiteral("One"));
+    laptop.pass();
+    phone.pass();
+    phone.add(QStringLiteral("Only on the phone"));
+    phone.pass();
+
+    // The phone reads its expired token's changes again without keeping a
+    // new one; meanwhile the zone goes and the laptop fills it again.
+    laptop.sync.expireChangeTokensOnServer();
+    phone.sync.setCloudKitOn(false);
+    phone.pass();
+    laptop.sync.deleteZoneOnServer(KTCloudKitManager::privateZoneName());
+    laptop.pass();
+    phone.sync.setCloudKitOn(true);
+    phone.pass();
+    laptop.pass();
+
+    const QStringList both{QStringLiteral("One"), QStringLiteral("Only on the phone")};
+    EXPECT_EQ(phone.titles(), both);
+    EXPECT_EQ(laptop.titles(), both);
 }
 
 TEST_F(KTCloudKitManagerPassTest, AnExpiredTokenRefetchesAndFindsWhatWasDeletedElsewhere)

@@ -4,6 +4,7 @@
 
 #include "sync/KTCloudKitRecord.h"
 
+#include "model/KTDataModelNotifications.h"
 #include "model/KTDatabase.h"
 #include "model/KTReminderKeys.h"
 #include "service/KTReminderManager.h"
@@ -191,12 +192,13 @@ protected:
         return _outcome;
     }
 
-    // Alice's reminder, uploaded and shared with the permission; Bob has no copy yet.
-    OwnerShare shareOneReminder(AccountDevice& alice, ParticipantPermission permission)
+    // Alice's reminder, uploaded and shared with the permission; Bob has no
+    // copy yet. Without recordLink her record never names the link.
+    OwnerShare shareOneReminder(AccountDevice& alice, ParticipantPermission permission, bool recordLink = true)
     {
         alice.add(QStringLiteral("Buy milk"));
         alice.pass();
-        return startSharing(alice, alice.only(), permission);
+        return startSharing(alice, alice.only(), permission, recordLink);
     }
 
     tests::ManualClockScope clockScope{1'766'000'000'000};
@@ -298,9 +300,7 @@ TEST_F(KTCloudKitManagerSharingTest, ACopyKeepsItsLinkWhenTheOwnersRecordNamesNo
 {
     AccountDevice alice(server.path(), QStringLiteral("alice"));
     AccountDevice bob(server.path(), QStringLiteral("bob"));
-    alice.add(QStringLiteral("Buy milk"));
-    alice.pass();
-    const OwnerShare share = startSharing(alice, alice.only(), ParticipantPermission::ReadOnly, false);
+    const OwnerShare share = shareOneReminder(alice, ParticipantPermission::ReadOnly, false);
     accept(bob, share.url);
 
     // The owner's record, newer than Bob's copy, wins the merge but names no link.
@@ -314,6 +314,34 @@ TEST_F(KTCloudKitManagerSharingTest, ACopyKeepsItsLinkWhenTheOwnersRecordNamesNo
     stopSharing(alice, share);
     bob.pass();
     EXPECT_TRUE(bob.reminders->fetchAllReminders().empty());
+}
+
+// The link the copy keeps is no difference from the owner's record: reading
+// the zone again leaves the copy alone (no rewrite, no notifications
+// scheduled again), and a real change of the owner's still comes through.
+TEST_F(KTCloudKitManagerSharingTest, ACopyKeepingItsLinkIsNotRewrittenWhenItsZoneIsReadAgain)
+{
+    AccountDevice alice(server.path(), QStringLiteral("alice"));
+    AccountDevice bob(server.path(), QStringLiteral("bob"));
+    const OwnerShare share = shareOneReminder(alice, ParticipantPermission::ReadOnly, false);
+    accept(bob, share.url);
+    int rewrites = 0;
+    const auto observation = platform::NotificationCenter::defaultCenter().addObserver(
+        KTReminderObjectUpdatedNotification, [&rewrites](const platform::Notification&) { ++rewrites; });
+
+    bob.pass();
+    bob.pass();
+    EXPECT_EQ(rewrites, 0);
+
+    alice.edit(alice.only(), QStringLiteral("Buy oat milk"), clockScope);
+    rewrites = 0;
+    bob.pass();
+    bob.pass();
+    EXPECT_EQ(rewrites, 1);
+    const auto copy = bob.only();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->title(), QStringLiteral("Buy oat milk"));
+    EXPECT_EQ(copy->shareURL(), share.url);
 }
 
 TEST_F(KTCloudKitManagerSharingTest, ACopyStoredWithoutALinkStillGoesWithItsRecordAndItsZone)

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace tests::cloud {
@@ -103,18 +105,39 @@ TEST_F(PostgresSafetyTest, PasswordsStayInThePasswordFileAndReachTheServerOnlyAs
     EXPECT_TRUE(std::get<QString>(rows[0][0]).startsWith(QStringLiteral("SCRAM-SHA-256$")));
 }
 
+// The connection is lost when the server ends its backend, or when the
+// server stops (and starts again on its socket, its data kept).
 TEST_F(PostgresSafetyTest, ALostConnectionIsANetworkErrorAndTheNextRequestConnectsAgain)
 {
     QString error;
     auto administrator = PostgresSession::open(server->server().connection(), &error);
     ASSERT_TRUE(administrator) << error.toStdString();
-    ASSERT_FALSE(administrator->run(
-        QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'alice'"), {}));
-
-    auto lost = alice->save({reminderRecord(QStringLiteral("r1"), QStringLiteral("x"))});
-    ASSERT_TRUE(lost.error);
-    EXPECT_EQ(lost.error->code(), CloudErrorCode::NetworkFailure);
-    EXPECT_FALSE(alice->save({reminderRecord(QStringLiteral("r1"), QStringLiteral("x"))}).error);
+    struct Case {
+        const char* loss;
+        std::function<bool()> lose;
+        std::function<bool()> restore;
+    };
+    const Case cases[] = {
+        {"backend ended",
+         [&] {
+             return !administrator->run(
+                 QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'alice'"), {});
+         },
+         [] { return true; }},
+        {"server restarted", [&] { return server->server().stop(&error); },
+         [&] { return server->server().restart(&error); }},
+    };
+    int saved = 0;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.loss);
+        ASSERT_TRUE(test.lose()) << error.toStdString();
+        const auto record = reminderRecord(QStringLiteral("r%1").arg(++saved), QStringLiteral("x"));
+        auto lost = alice->save({record});
+        ASSERT_TRUE(lost.error);
+        EXPECT_EQ(lost.error->code(), CloudErrorCode::NetworkFailure) << lost.error->description().toStdString();
+        ASSERT_TRUE(test.restore()) << error.toStdString();
+        EXPECT_FALSE(alice->save({record}).error);
+    }
 }
 
 } // namespace

@@ -33,7 +33,8 @@ protected:
         monitor->setUnreachableBlock([this](ReachabilityMonitor&) { reports << QStringLiteral("unreachable"); });
     }
 
-    // Takes the server away (the embedded one also back), as a user's network would.
+    // Takes the server away and back: the embedded one as a user's network
+    // would, the PostgreSQL one stopped and started again on its socket.
     void setServerDown(bool down)
     {
         if (server->kind() == CloudServer::Kind::Embedded) {
@@ -42,8 +43,7 @@ protected:
         }
         QString error;
         auto& postgres = static_cast<PostgresCloudServer&>(*server).server();
-        ASSERT_TRUE(down) << "a stopped test server is not started again";
-        ASSERT_TRUE(postgres.stop(&error)) << error.toStdString();
+        ASSERT_TRUE(down ? postgres.stop(&error) : postgres.restart(&error)) << error.toStdString();
     }
     void waitOneInterval() { device.scheduler().advance(clockScope.clock(), kInterval); }
     // A connection to a PostgreSQL server learns of its loss, and of its
@@ -83,9 +83,6 @@ TEST_P(ReachabilityMonitorTest, ReportsEachChangeOfTheServersReachability)
     waitOneInterval();
     EXPECT_EQ(reports.size(), 2);
 
-    if (server->kind() == CloudServer::Kind::PostgreSQL) {
-        return;
-    }
     setServerDown(false);
     waitForReports(3);
     EXPECT_EQ(reports, (QStringList{QStringLiteral("reachable 2"), QStringLiteral("unreachable"),

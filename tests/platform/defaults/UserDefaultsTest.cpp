@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <functional>
@@ -362,6 +366,48 @@ TEST(UserDefaults, ConcurrentWritersLoseNothing)
             EXPECT_EQ(fromFile.integerForKey(QStringLiteral("thread%1/key%2").arg(t).arg(k)), t * 1000 + k);
         }
     }
+}
+
+// A writer that ended between creating the settings layer's lock file and
+// writing its owner into it (the application quitting while its sync stored
+// a value) left the lock empty: the next write must not wait the half minute
+// after which such a lock counts as stale.
+TEST(UserDefaults, AnEmptyLockLeftByAWriterThatEndedHoldsUpNoWrite)
+{
+    constexpr qint64 kStaleLockMilliseconds = 30'000;
+    UserDefaults defaults(suiteForCurrentTest());
+    ASSERT_TRUE(defaults.setString(QStringLiteral("before"), QStringLiteral("key")));
+    QFile lock(*defaults.filePath() + QStringLiteral(".lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.close();
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(defaults.setString(QStringLiteral("after"), QStringLiteral("key")));
+    EXPECT_LT(timer.elapsed(), kStaleLockMilliseconds / 2);
+    EXPECT_EQ(reopenedFromFile(defaults).stringForKey(QStringLiteral("key")), QStringLiteral("after"));
+}
+
+// That lock is only cleared while no other process writes the suite: a write
+// waits for a writer of another process (its guard held here) to finish.
+TEST(UserDefaults, AWriteWaitsForAWriterOfAnotherProcess)
+{
+    UserDefaults defaults(suiteForCurrentTest());
+    ASSERT_TRUE(defaults.setString(QStringLiteral("before"), QStringLiteral("key")));
+    const int guard = ::open(QFile::encodeName(*defaults.filePath() + QStringLiteral(".writer")).constData(), O_RDWR);
+    ASSERT_GE(guard, 0);
+    ASSERT_EQ(::flock(guard, LOCK_EX), 0);
+
+    std::atomic<bool> written = false;
+    std::thread writer([&] {
+        defaults.setString(QStringLiteral("after"), QStringLiteral("key"));
+        written = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(written) << "written while another process was writing";
+    ::close(guard);
+    writer.join();
+    EXPECT_EQ(reopenedFromFile(defaults).stringForKey(QStringLiteral("key")), QStringLiteral("after"));
 }
 
 } // namespace
