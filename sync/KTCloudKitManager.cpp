@@ -1129,10 +1129,17 @@ void KTCloudKitManager::_fetchRemoteChanges(std::uint64_t generation, int attemp
                     return;
                 }
                 self->_logStepTime(kFetchFinishedLog);
+                bool recreated = false;
+                {
+                    std::lock_guard lock(self->_mutex);
+                    recreated = self->_zoneRecreated;
+                }
                 // Stored only once every change has been applied (deletions are
-                // not while the switch is off; see the zone's token).
+                // not while the switch is off; see the zone's token). After the
+                // zone was made again the next pass reads it from the beginning,
+                // so what another device put there first arrives too.
                 if (self->_isCloudKitOn()) {
-                    self->_environment.defaults->onSetPrivateDBToken(stored);
+                    self->_environment.defaults->onSetPrivateDBToken(recreated ? std::nullopt : stored);
                 }
                 success();
             };
@@ -1154,12 +1161,13 @@ void KTCloudKitManager::_fetchRemoteChanges(std::uint64_t generation, int attemp
                 finish();
                 return;
             }
-            self->_fetchZoneChanges(generation, kMaxAttempts, finish, failure);
+            self->_fetchZoneChanges(generation, kMaxAttempts, false, finish, failure);
         };
     _database(false).add(operation);
 }
 
-void KTCloudKitManager::_fetchZoneChanges(std::uint64_t generation, int attemptsLeft, std::function<void()> success,
+void KTCloudKitManager::_fetchZoneChanges(std::uint64_t generation, int attemptsLeft, bool fromStart,
+                                          std::function<void()> success,
                                           std::function<void(const std::optional<CloudError>&)> failure)
 {
     const auto zone = privateRecordZoneID();
@@ -1168,7 +1176,7 @@ void KTCloudKitManager::_fetchZoneChanges(std::uint64_t generation, int attempts
         return;
     }
     auto& defaults = *_environment.defaults;
-    const auto stored = defaults.onGetPrivateZoneToken();
+    const auto stored = fromStart ? std::nullopt : defaults.onGetPrivateZoneToken();
     const auto token = stored ? ServerChangeToken::unarchive(*stored) : std::nullopt;
     platform::cloud::FetchRecordZoneChangesOperation::ZoneConfiguration configuration;
     configuration.previousServerChangeToken = token;
@@ -1212,8 +1220,8 @@ void KTCloudKitManager::_fetchZoneChanges(std::uint64_t generation, int attempts
         }
         *zoneToken = newToken;
     };
-    operation->fetchRecordZoneChangesCompletionBlock = [weak = weak_from_this(), generation, attemptsLeft, success,
-                                                        failure, zoneToken, seen,
+    operation->fetchRecordZoneChangesCompletionBlock = [weak = weak_from_this(), generation, attemptsLeft, fromStart,
+                                                        success, failure, zoneToken, seen,
                                                         applyDeletions](const std::optional<CloudError>& error) {
         auto self = weak.lock();
         if (!self || !self->_isCurrent(generation)) {
@@ -1224,15 +1232,18 @@ void KTCloudKitManager::_fetchZoneChanges(std::uint64_t generation, int attempts
             zoneError = error->partialErrorsByZoneID().begin()->second;
         }
         const auto type = KTCloudKitErrorHandler::handleError(zoneError);
+        // The expired token stays stored until a read from the beginning
+        // replaces it: should the zone be made again meanwhile, the server
+        // still answers it with the zone's deletion, and nothing is taken for
+        // deleted here that only went with the zone.
         if (type == KTCloudKitErrorType::ChangeTokenExpired && attemptsLeft > 1) {
-            self->_environment.defaults->onSetPrivateZoneToken(std::nullopt);
-            self->_fetchZoneChanges(generation, attemptsLeft - 1, success, failure);
+            self->_fetchZoneChanges(generation, attemptsLeft - 1, true, success, failure);
             return;
         }
         if (type == KTCloudKitErrorType::Retry && attemptsLeft > 1 &&
-            self->_retryAfter(*zoneError, [weak, generation, attemptsLeft, success, failure] {
+            self->_retryAfter(*zoneError, [weak, generation, attemptsLeft, fromStart, success, failure] {
                 if (auto again = weak.lock(); again && again->_isCurrent(generation)) {
-                    again->_fetchZoneChanges(generation, attemptsLeft - 1, success, failure);
+                    again->_fetchZoneChanges(generation, attemptsLeft - 1, fromStart, success, failure);
                 }
             })) {
             return;

@@ -228,7 +228,10 @@ private:
     void _timeoutPeriodReached(std::uint64_t generation);
     void _fetchRemoteChanges(std::uint64_t generation, int attemptsLeft, std::function<void()> success,
                              StepFailure failure);
-    void _fetchZoneChanges(std::uint64_t generation, int attemptsLeft, std::function<void()> success,
+    // Reads the zone's changes since the stored token, or from the
+    // beginning when fromStart (the stored token then stays as it is
+    // until the read succeeds).
+    void _fetchZoneChanges(std::uint64_t generation, int attemptsLeft, bool fromStart, std::function<void()> success,
                            StepFailure failure);
     void _recreatePrivateZone(std::uint64_t generation, std::function<void()> success, StepFailure failure);
     void _handleRemoteRecord(const platform::cloud::RecordPtr& record);

@@ -100,7 +100,9 @@ public:
 
     virtual Outcome<DatabaseChanges> fetchDatabaseChanges(DatabaseScope scope,
                                                           const std::optional<ServerChangeToken>& since) = 0;
-    // At most resultsLimit changes (0: no limit); moreComing when more follow the token.
+    // At most resultsLimit changes (0: no limit); moreComing when more follow
+    // the token. A token read before the zone was deleted and made again is
+    // answered "zone deleted", even once expired: what it read went with it.
     virtual Outcome<ZoneChanges> fetchZoneChanges(DatabaseScope scope, const RecordZoneID& zoneID,
                                                   const std::optional<ServerChangeToken>& since, int resultsLimit) = 0;
     virtual Outcome<QueryPage> performQuery(DatabaseScope scope, const Query& query,

@@ -284,6 +284,28 @@ std::optional<CloudError> SqlBackend::_checkPrivateZone(const QString& zone)
     return std::nullopt;
 }
 
+std::optional<CloudError> SqlBackend::_checkZoneIncarnation(const ServerChangeToken& token, DatabaseScope scope,
+                                                            const RecordZoneID& zoneID, const QString& databaseID)
+{
+    const ServerChangeToken::Position& position = token.position();
+    if (scope != DatabaseScope::Private || zoneID.isDefaultZone() || position.databaseIdentifier != databaseID ||
+        position.account != account() || position.scope != scope || position.zoneID != zoneID) {
+        return std::nullopt;
+    }
+    std::vector<SqlRow> rows;
+    if (auto error = _session->run(QStringLiteral("SELECT seq, state FROM zones WHERE owner = $1 AND zone = $2"),
+                                   {account(), zoneID.zoneName()}, &rows)) {
+        return error;
+    }
+    // A live zone's sequence is that of its latest making: made after the
+    // token was read, the zone the token reads was deleted, whatever came since.
+    if (!rows.empty() && integerOf(rows[0][1]) == kZoneLive && integerOf(rows[0][0]) > position.sequence) {
+        return CloudError(CloudErrorCode::UserDeletedZone,
+                          QStringLiteral("The zone was deleted since the change token was read"));
+    }
+    return std::nullopt;
+}
+
 std::optional<CloudError> SqlBackend::_checkToken(const std::optional<ServerChangeToken>& token, DatabaseScope scope,
                                                   const std::optional<RecordZoneID>& zoneID, const QString& databaseID,
                                                   std::int64_t epoch) const
@@ -314,6 +336,9 @@ Outcome<ServerChangeToken::Position> SqlBackend::_beginChangeRead(const std::opt
     std::optional<CloudError> error = databaseID.errorIfAny();
     error = error ? error : epoch.errorIfAny();
     error = error ? error : counter.errorIfAny();
+    if (!error && since && zoneID) {
+        error = _checkZoneIncarnation(*since, scope, *zoneID, databaseID.value());
+    }
     if (!error) {
         error = _checkToken(since, scope, zoneID, databaseID.value(), epoch.value());
     }

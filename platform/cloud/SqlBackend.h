@@ -113,6 +113,10 @@ private:
     Outcome<std::int64_t> _epoch();
     Outcome<std::int64_t> _next();
     std::optional<CloudError> _checkPrivateZone(const QString& zone);
+    // Answers a token of the account's zone read before the zone was last
+    // made (expired or not) with "zone deleted": its changes went with it.
+    std::optional<CloudError> _checkZoneIncarnation(const ServerChangeToken& token, DatabaseScope scope,
+                                                    const RecordZoneID& zoneID, const QString& databaseID);
     std::optional<CloudError> _checkToken(const std::optional<ServerChangeToken>& token, DatabaseScope scope,
                                           const std::optional<RecordZoneID>& zoneID, const QString& databaseID,
                                           std::int64_t epoch) const;

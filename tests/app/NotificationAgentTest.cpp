@@ -45,6 +45,12 @@ constexpr std::int64_t kMinute = 60 * kSecond;
 // The longest a due notification waits for the next check, as shipped.
 constexpr auto kRecheckInterval = 5s;
 constexpr auto kStartTimeout = 20s;
+// How far ahead the alerts are due: far enough that a slow start (a
+// sanitizer build on a busy machine) still finds each ahead, instead of
+// delivering it at once from the wrong process.
+constexpr auto kQuitLead = 10s;
+constexpr auto kWhileRunningLead = 8s;
+constexpr auto kAfterKillLead = 14s;
 const QString kLaunchHelperIdentifier = QStringLiteral("com.velmora.Quenlow.TarnLaunchHelper");
 const QString kActionButtonKey = QStringLiteral("action-button");
 
@@ -101,7 +107,7 @@ protected:
     // A dated reminder whose alert falls due after the lead. Reminders keep
     // whole minutes; the store takes the exact time, so that no test waits
     // for the next minute.
-    QString storeReminderDueIn(std::int64_t lead, const QString& title)
+    QString storeReminderDueIn(std::chrono::milliseconds lead, const QString& title)
     {
         const KTDate later(KTDate::now().milliseconds() + 60 * kMinute);
         const QString reminderID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -115,7 +121,7 @@ protected:
         EXPECT_TRUE(store) << error.toStdString();
         auto update = store->prepare(
             QStringLiteral("UPDATE ReminderEntity SET start_date = ?, fire_date = ? WHERE reminderID = ?"));
-        const std::int64_t due = KTDate::now().milliseconds() + lead;
+        const std::int64_t due = KTDate::now().milliseconds() + lead.count();
         EXPECT_TRUE(update.bind(1, due) && update.bind(2, due) && update.bind(3, reminderID) && update.execute());
         EXPECT_EQ(store->changes(), 1);
         return reminderID;
@@ -195,7 +201,7 @@ TEST_F(NotificationAgentTest, AnAlertDueAfterTheApplicationQuitArrivesAndItsSnoo
 {
     // Given the application running with an alert a few seconds ahead
     const QString title = QStringLiteral("Water the plants");
-    const QString reminderID = storeReminderDueIn(4 * kSecond, title);
+    const QString reminderID = storeReminderDueIn(kQuitLead, title);
     auto application = start(applicationExecutable());
     ASSERT_TRUE(waitForScheduled(1));
     const UserNotification scheduled = scheduledInFile().front();
@@ -239,13 +245,13 @@ TEST_F(NotificationAgentTest, TheApplicationDeliversWhileItRunsAndTheAgentOfTheS
     ASSERT_TRUE(tests::runUntil([&] { return agentRuns(); }));
     const QString first = QStringLiteral("While running");
     const QString second = QStringLiteral("After the kill");
-    storeReminderDueIn(4 * kSecond, first);
-    storeReminderDueIn(9 * kSecond, second);
+    storeReminderDueIn(kWhileRunningLead, first);
+    storeReminderDueIn(kAfterKillLead, second);
 
     // When the application starts, it delivers the first alert, once
     auto application = start(applicationExecutable());
     ASSERT_TRUE(waitForScheduled(2));
-    ASSERT_TRUE(waitForNotify(first, 4s + kRecheckInterval));
+    ASSERT_TRUE(waitForNotify(first, kWhileRunningLead + kRecheckInterval));
     tests::runFor(1s);
     ASSERT_EQ(notifiesTitled(first).size(), 1u);
     EXPECT_EQ(notifiesTitled(first).front().senderPid, uint(application->processId()));
@@ -254,7 +260,7 @@ TEST_F(NotificationAgentTest, TheApplicationDeliversWhileItRunsAndTheAgentOfTheS
     // When it is killed, the agent delivers the second alert
     ::kill(static_cast<pid_t>(application->processId()), SIGKILL);
     ASSERT_TRUE(application->waitForFinished());
-    ASSERT_TRUE(waitForNotify(second, 5s + kRecheckInterval));
+    ASSERT_TRUE(waitForNotify(second, kAfterKillLead - kWhileRunningLead + kRecheckInterval));
     ASSERT_EQ(notifiesTitled(second).size(), 1u);
     EXPECT_EQ(notifiesTitled(second).front().senderPid, uint(agent->processId()));
     EXPECT_EQ(notifiesTitled(first).size(), 1u) << "nothing shown again";
@@ -276,14 +282,14 @@ TEST_F(NotificationAgentTest, AnAgentStartedAtQuitEndsWhenTheApplicationStartsAn
     // With an alert ahead, the agent started at quit ends once the
     // application runs again, which then delivers the alert itself.
     const QString title = QStringLiteral("Later");
-    storeReminderDueIn(6 * kSecond, title);
+    storeReminderDueIn(kQuitLead, title);
     application = start(applicationExecutable());
     ASSERT_TRUE(waitForScheduled(1));
     terminate(*application);
     ASSERT_TRUE(tests::runUntil([&] { return agentRuns(); }));
     application = start(applicationExecutable());
     EXPECT_TRUE(tests::runUntil([&] { return !agentRuns(); }, kRecheckInterval + 2s)) << "the agent ended";
-    ASSERT_TRUE(waitForNotify(title, 6s + kRecheckInterval));
+    ASSERT_TRUE(waitForNotify(title, kQuitLead + kRecheckInterval));
     tests::runFor(1s);
     ASSERT_EQ(notifiesTitled(title).size(), 1u);
     EXPECT_EQ(notifiesTitled(title).front().senderPid, uint(application->processId()));

@@ -237,6 +237,58 @@ TEST_F(KTCloudKitManagerPassTest, AZoneDeletedWhileTheTokensExpiredIsStillFoundG
     EXPECT_TRUE(laptop.reminders->fetchAllRemindersNotSentToServer().empty());
 }
 
+TEST_F(KTCloudKitManagerPassTest, AZoneTheOtherDeviceRecreatedFirstLosesNothingHere)
+{
+    StoreDevice laptop(server.path(), QStringLiteral("laptop"));
+    StoreDevice phone(server.path(), QStringLiteral("phone"));
+    laptop.add(QStringLiteral("One"));
+    laptop.pass();
+    phone.pass();
+    phone.add(QStringLiteral("Only on the phone"));
+    phone.pass();
+
+    // The laptop finds the zone gone first and fills it again with what it
+    // holds; the phone then sees the zone only as there again, changed.
+    laptop.sync.deleteZoneOnServer(KTCloudKitManager::privateZoneName());
+    laptop.pass();
+    phone.pass();
+    laptop.pass();
+
+    const QStringList both{QStringLiteral("One"), QStringLiteral("Only on the phone")};
+    EXPECT_EQ(phone.titles(), both);
+    EXPECT_EQ(laptop.titles(), both);
+    for (const auto& reminder : phone.reminders->fetchAllReminders()) {
+        EXPECT_TRUE(phone.sync.serverRecord(reminder->reminderID().value_or(QString())))
+            << reminder->title()->toStdString();
+    }
+}
+
+TEST_F(KTCloudKitManagerPassTest, AZoneRecreatedAfterAnExpiredTokenWasReadWithTheSwitchOffLosesNothing)
+{
+    StoreDevice laptop(server.path(), QStringLiteral("laptop"));
+    StoreDevice phone(server.path(), QStringLiteral("phone"));
+    laptop.add(QStringLiteral("One"));
+    laptop.pass();
+    phone.pass();
+    phone.add(QStringLiteral("Only on the phone"));
+    phone.pass();
+
+    // The phone reads its expired token's changes again without keeping a
+    // new one; meanwhile the zone goes and the laptop fills it again.
+    laptop.sync.expireChangeTokensOnServer();
+    phone.sync.setCloudKitOn(false);
+    phone.pass();
+    laptop.sync.deleteZoneOnServer(KTCloudKitManager::privateZoneName());
+    laptop.pass();
+    phone.sync.setCloudKitOn(true);
+    phone.pass();
+    laptop.pass();
+
+    const QStringList both{QStringLiteral("One"), QStringLiteral("Only on the phone")};
+    EXPECT_EQ(phone.titles(), both);
+    EXPECT_EQ(laptop.titles(), both);
+}
+
 TEST_F(KTCloudKitManagerPassTest, AnExpiredTokenRefetchesAndFindsWhatWasDeletedElsewhere)
 {
     StoreDevice laptop(server.path(), QStringLiteral("laptop"));

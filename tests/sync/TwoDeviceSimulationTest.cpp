@@ -503,6 +503,12 @@ private:
             _log(QStringLiteral("%1 response lost on request %2").arg(device.name, _requestName(*rule.request)));
             break;
         case 4:
+            if (_chance(20)) {
+                device.backend->deleteZoneOnServer(RecordZoneID(KTCloudKitManager::privateZoneName()));
+                _zoneDeleted = true;
+                _log(QStringLiteral("server deletes the zone"));
+                return;
+            }
             if (_chance(50)) {
                 device.backend->expireChangeTokens();
                 _log(QStringLiteral("server expires change tokens"));
@@ -619,9 +625,10 @@ private:
                 return left.modified < right.modified;
             });
             const auto deletions = _deletions.find(identifier);
-            const bool deletedSinceLastEdit =
-                deletions != _deletions.end() && !_contested.count(identifier) &&
+            const bool deletedAfterLastEdit =
+                deletions != _deletions.end() &&
                 *std::max_element(deletions->second.begin(), deletions->second.end()) > last->modified;
+            const bool deletedSinceLastEdit = deletedAfterLastEdit && !_zoneDeleted && !_contested.count(identifier);
             const auto record = server.find(identifier);
             const std::string name = identifier.toStdString();
             if (deletedSinceLastEdit) {
@@ -629,7 +636,8 @@ private:
             } else if (deletions == _deletions.end()) {
                 EXPECT_TRUE(record != server.end()) << name << " is missing, deleted by no device";
             }
-            if (record != server.end()) {
+            // Brought back after the zone's loss, it holds what the device that kept it had.
+            if (record != server.end() && !(deletedAfterLastEdit && _zoneDeleted)) {
                 EXPECT_FALSE(KTCloudKitRecord::differsFromRemoteRecord(last->fields, *record->second))
                     << name << " does not hold its last edit: " << _describe(last->fields) << " but "
                     << _describe(KTCloudKitRecord::fieldsFromRecord(*record->second));
@@ -652,6 +660,10 @@ private:
     std::map<QString, std::vector<std::int64_t>> _deletions;
     // Deleted while the other device held an edit of it not yet on the server.
     std::set<QString> _contested;
+    // The server lost its records with the zone: a deletion made before, or
+    // while the record was missing there, is not kept from a device that
+    // still holds the reminder and fills the zone again.
+    bool _zoneDeleted = false;
 };
 
 // The seeds in parts, so that the test runner runs them side by side.

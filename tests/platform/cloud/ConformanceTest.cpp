@@ -335,6 +335,8 @@ TEST_P(ConformanceTest, DeletedZones)
     ASSERT_FALSE(alice->createZone(QStringLiteral("Old")));
     ASSERT_FALSE(alice->save({reminderRecord(QStringLiteral("r1"), QStringLiteral("x"))}).error);
     auto token = alice->databaseChanges(kPrivate, std::nullopt).token;
+    auto zoneToken = alice->zoneChanges(kPrivate, remindersZone(), std::nullopt).token;
+    ASSERT_TRUE(zoneToken);
     EXPECT_EQ(alice->zones(kPrivate).size(), 3u);
 
     ASSERT_FALSE(alice->deleteZone(QStringLiteral("Old")));
@@ -354,6 +356,26 @@ TEST_P(ConformanceTest, DeletedZones)
     // Making the zone again brings it back, empty.
     ASSERT_FALSE(alice->createZone(QStringLiteral("Reminders")));
     EXPECT_TRUE(alice->zoneChanges(kPrivate, remindersZone(), std::nullopt).changed.empty());
+
+    // A reader who last looked before the deletion still learns of it: the
+    // zone's old token reads a zone deleted, expired or not; a token of the
+    // zone made again reads on.
+    ASSERT_FALSE(alice->save({reminderRecord(QStringLiteral("r4"), QStringLiteral("x"))}).error);
+    const auto since = alice->databaseChanges(kPrivate, token);
+    ASSERT_EQ(since.changed.size(), 1u);
+    EXPECT_EQ(since.changed[0].zoneName(), QStringLiteral("Reminders"));
+    EXPECT_EQ(codeOf(alice->zoneChanges(kPrivate, remindersZone(), zoneToken).zoneError),
+              CloudErrorCode::UserDeletedZone);
+    const auto fresh = alice->zoneChanges(kPrivate, remindersZone(), std::nullopt);
+    EXPECT_EQ(fresh.changedNames(), QStringList{QStringLiteral("r4")});
+    ASSERT_FALSE(alice->save({reminderRecord(QStringLiteral("r5"), QStringLiteral("x"))}).error);
+    EXPECT_EQ(alice->zoneChanges(kPrivate, remindersZone(), fresh.token).changedNames(),
+              QStringList{QStringLiteral("r5")});
+    ASSERT_FALSE(alice->backend().expireChangeTokens());
+    EXPECT_EQ(codeOf(alice->zoneChanges(kPrivate, remindersZone(), zoneToken).zoneError),
+              CloudErrorCode::UserDeletedZone);
+    EXPECT_EQ(codeOf(alice->zoneChanges(kPrivate, remindersZone(), fresh.token).zoneError),
+              CloudErrorCode::ChangeTokenExpired);
 }
 
 TEST_P(ConformanceTest, QueriesReadInPagesByCursor)
