@@ -173,8 +173,9 @@ TableView* KTListViewController::_activeTableView() const
 void KTListViewController::viewDidLoad()
 {
     KTBaseViewController::viewDidLoad();
+    // Empty until the list tab opens: the shell fetches then, so a start
+    // does not read the whole store for a hidden list before the first card.
     _remindersDataSource = std::make_unique<KTArrayDataSource>();
-    fetchData();
     _setTableViewPositionWithAnimation(false);
 }
 

@@ -171,10 +171,14 @@ TEST_F(KTTabViewControllerTest, startsOnTheCardTabAndTheListButtonOpensTheList)
     makeAllScreensAvailable();
     EXPECT_EQ(itemStates(), (States{true, true, true, true, false, true, true}));
 
-    // The list button shows the list tab, the list toggle command goes back to the cards.
+    // The hidden list has read nothing from the store at start.
+    EXPECT_TRUE(tabs->listController()->rows().empty());
+
+    // The list button shows the list tab, filled, the list toggle command goes back to the cards.
     recorder->clear();
     tabs->listViewButton()->click();
     tests::drainMainQueue();
+    EXPECT_TRUE(tests::runUntil([this] { return !tabs->listController()->rows().empty(); }));
     EXPECT_EQ(tabs->activeTab(), KTActiveTabList);
     EXPECT_FALSE(tabs->cardViewButton()->isChecked());
     EXPECT_TRUE(tabs->listViewButton()->isChecked());

@@ -85,6 +85,8 @@ protected:
         const QSizeF size = window.size();
         view.setFrame(QRectF(kToolbarWidth, 0, size.width() - kToolbarWidth, size.height()));
         list->updateViewsForWindowResize();
+        // As the shell does when the list tab opens.
+        list->fetchData();
         settleList();
         return opened;
     }
