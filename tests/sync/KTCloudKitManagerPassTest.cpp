@@ -44,6 +44,17 @@ protected:
     QTemporaryDir server;
     QStringList notices;
 
+    // "One" on both devices and the server, "Only on the phone" on the phone
+    // and the server.
+    static void shareOneAndAddOneOnThePhone(StoreDevice& laptop, StoreDevice& phone)
+    {
+        laptop.add(QStringLiteral("One"));
+        laptop.pass();
+        phone.pass();
+        phone.add(QStringLiteral("Only on the phone"));
+        phone.pass();
+    }
+
 private:
     std::vector<platform::Registration> _observations;
 };
@@ -241,11 +252,7 @@ TEST_F(KTCloudKitManagerPassTest, AZoneTheOtherDeviceRecreatedFirstLosesNothingH
 {
     StoreDevice laptop(server.path(), QStringLiteral("laptop"));
     StoreDevice phone(server.path(), QStringLiteral("phone"));
-    laptop.add(QStringLiteral("One"));
-    laptop.pass();
-    phone.pass();
-    phone.add(QStringLiteral("Only on the phone"));
-    phone.pass();
+    shareOneAndAddOneOnThePhone(laptop, phone);
 
     // The laptop finds the zone gone first and fills it again with what it
     // holds; the phone then sees the zone only as there again, changed.
@@ -267,11 +274,7 @@ TEST_F(KTCloudKitManagerPassTest, AZoneRecreatedAfterAnExpiredTokenWasReadWithTh
 {
     StoreDevice laptop(server.path(), QStringLiteral("laptop"));
     StoreDevice phone(server.path(), QStringLiteral("phone"));
-    laptop.add(QStringLiteral("One"));
-    laptop.pass();
-    phone.pass();
-    phone.add(QStringLiteral("Only on the phone"));
-    phone.pass();
+    shareOneAndAddOneOnThePhone(laptop, phone);
 
     // The phone reads its expired token's changes again without keeping a
     // new one; meanwhile the zone goes and the laptop fills it again.
