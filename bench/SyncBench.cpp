@@ -301,7 +301,10 @@ void FetchUnchanged(benchmark::State& state)
     countRequests(state, before);
 }
 
-void SyncPassOneEdit(benchmark::State& state)
+// Times the measured step after each edit made on the other device, and
+// counts its requests; the untimed step after it, when given, brings this
+// device in step again.
+void measureAfterEachEdit(benchmark::State& state, void (World::*measured)(), void (World::*after)() = nullptr)
 {
     std::int64_t requests = 0;
     for (auto _ : state) {
@@ -309,29 +312,28 @@ void SyncPassOneEdit(benchmark::State& state)
         world().editOnOtherDevice();
         const auto before = world().requests();
         state.ResumeTiming();
-        world().pass();
+        (world().*measured)();
         requests += world().requests() - before;
+        if (after) {
+            state.PauseTiming();
+            (world().*after)();
+            state.ResumeTiming();
+        }
     }
-    state.counters["requests"] = benchmark::Counter(static_cast<double>(requests) / static_cast<double>(state.iterations()));
+    state.counters["requests"] =
+        benchmark::Counter(static_cast<double>(requests) / static_cast<double>(state.iterations()));
+}
+
+void SyncPassOneEdit(benchmark::State& state)
+{
+    measureAfterEachEdit(state, &World::pass);
 }
 
 // The same change fetched by the cloud layer alone; the tokens stay, so each
 // round reads the one edit made before it.
 void FetchOneEdit(benchmark::State& state)
 {
-    std::int64_t requests = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        world().editOnOtherDevice();
-        const auto before = world().requests();
-        state.ResumeTiming();
-        world().fetchChanges();
-        requests += world().requests() - before;
-        state.PauseTiming();
-        world().pass();
-        state.ResumeTiming();
-    }
-    state.counters["requests"] = benchmark::Counter(static_cast<double>(requests) / static_cast<double>(state.iterations()));
+    measureAfterEachEdit(state, &World::fetchChanges, &World::pass);
 }
 
 } // namespace
